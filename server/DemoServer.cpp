@@ -1,0 +1,133 @@
+#include "DemoServer.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+DemoServer::DemoServer(fs::path dataFolder, fs::path databaseFile)
+    : data_(fs::weakly_canonical(dataFolder)), database_(std::move(databaseFile))
+{
+    http_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    http_.set_keep_alive_max_count(1000);
+    http_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        log_.enter();
+        if (req.path.rfind("/admin/", 0) == 0)
+            return httplib::Server::HandlerResponse::Unhandled;
+        return faults_.before(req, res) ? httplib::Server::HandlerResponse::Handled
+                                        : httplib::Server::HandlerResponse::Unhandled;
+    });
+    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        log_.leave();
+        if (req.path.rfind("/admin/", 0) != 0)
+            log_.record(req, res.status);
+    });
+    registerAdmin();
+}
+
+void DemoServer::route(const std::string& method, const std::string& pattern, Handler handler)
+{
+    auto wrapped = [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+        handler(req, res);
+        faults_.after(req, res);
+    };
+    if (method == "GET")
+        http_.Get(pattern, wrapped);
+    else if (method == "POST")
+        http_.Post(pattern, wrapped);
+    else if (method == "PUT")
+        http_.Put(pattern, wrapped);
+    else if (method == "DELETE")
+        http_.Delete(pattern, wrapped);
+}
+
+int DemoServer::bind(int port)
+{
+    port_ = port == 0 ? http_.bind_to_any_port("127.0.0.1") : (http_.bind_to_port("127.0.0.1", port) ? port : -1);
+    return port_;
+}
+
+void DemoServer::serve() { http_.listen_after_bind(); }
+
+void DemoServer::stop()
+{
+    faults_.shutdown();
+    http_.stop();
+}
+
+std::string DemoServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+fs::path DemoServer::resolve(const fs::path& relative) const
+{
+    if (relative.is_absolute())
+        return {};
+    const fs::path full = fs::weakly_canonical(data_ / relative);
+    const auto [end, _] = std::mismatch(data_.begin(), data_.end(), full.begin(), full.end());
+    return end == data_.end() ? full : fs::path{};
+}
+
+void DemoServer::sendFile(httplib::Response& res, const fs::path& relative) const
+{
+    const fs::path path = resolve(relative);
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec)) {
+        sendJson(res, {{"error", "not found"}}, 404);
+        return;
+    }
+    const size_t size = fs::file_size(path, ec);
+    std::string type = "application/octet-stream";
+    const std::string ext = path.extension().string();
+    if (ext == ".json") type = "application/json";
+    else if (ext == ".png") type = "image/png";
+    else if (ext == ".jpg" || ext == ".jpeg") type = "image/jpeg";
+    else if (ext == ".html") type = "text/html; charset=utf-8";
+    else if (ext == ".css") type = "text/css";
+    else if (ext == ".js") type = "application/javascript";
+    else if (ext == ".mp4") type = "video/mp4";
+    else if (ext == ".mp3") type = "audio/mpeg";
+    else if (ext == ".ogg") type = "audio/ogg";
+    else if (ext == ".zip") type = "application/zip";
+    else if (ext == ".pdf") type = "application/pdf";
+    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+    res.set_content_provider(size, type, [file](size_t offset, size_t length, httplib::DataSink& sink) {
+        char buffer[64 * 1024];
+        file->seekg(std::streamoff(offset));
+        const size_t n = std::min(length, sizeof buffer);
+        file->read(buffer, std::streamsize(n));
+        const auto got = size_t(file->gcount());
+        if (got == 0)
+            return false;
+        return sink.write(buffer, got);
+    });
+}
+
+void DemoServer::sendJson(httplib::Response& res, const Json& body, int status)
+{
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void DemoServer::registerAdmin()
+{
+    http_.Get("/admin/requests", [this](const httplib::Request&, httplib::Response& res) { sendJson(res, log_.entries()); });
+    http_.Delete("/admin/requests", [this](const httplib::Request&, httplib::Response& res) {
+        log_.clear();
+        sendJson(res, {{"cleared", true}});
+    });
+    http_.Post("/admin/faults", [this](const httplib::Request& req, httplib::Response& res) {
+        const Json body = Json::parse(req.body, nullptr, false);
+        std::string error;
+        auto fault = FaultInjector::fromJson(body, error);
+        if (!fault) {
+            sendJson(res, {{"error", error}}, 400);
+            return;
+        }
+        faults_.add(*fault);
+        sendJson(res, {{"added", fault->path}});
+    });
+    http_.Delete("/admin/faults", [this](const httplib::Request&, httplib::Response& res) {
+        faults_.clear();
+        sendJson(res, {{"cleared", true}});
+    });
+}

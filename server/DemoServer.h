@@ -1,0 +1,54 @@
+#pragma once
+
+#include "FaultInjector.h"
+#include "RequestLog.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using Json = nlohmann::ordered_json;
+
+// The reference server for the app: data, package and forum servers under three path prefixes
+// of one loopback origin, plus an admin API for tests. Route modules register through route().
+class DemoServer {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    static constexpr const char* DataPrefix = "/data/";
+    static constexpr const char* PackagePrefix = "/package/";
+    static constexpr const char* ForumPrefix = "/forum/";
+
+    DemoServer(std::filesystem::path dataFolder, std::filesystem::path databaseFile);
+
+    // method: "GET", "POST", "PUT" or "DELETE"; pattern: a regular expression over the path.
+    void route(const std::string& method, const std::string& pattern, Handler handler);
+
+    // Binds 127.0.0.1:port (0 picks a free one) and returns the bound port, or -1.
+    int bind(int port);
+    void serve(); // blocks until stop()
+    void stop();
+
+    const std::filesystem::path& data() const { return data_; }
+    const std::filesystem::path& database() const { return database_; }
+    std::string origin() const; // "http://127.0.0.1:PORT"
+
+    // A file inside the data folder, streamed with its Content-Length; 404 when missing or outside.
+    void sendFile(httplib::Response& res, const std::filesystem::path& relative) const;
+    static void sendJson(httplib::Response& res, const Json& body, int status = 200);
+    // The data folder's path for a relative path, or empty when it would leave the folder.
+    std::filesystem::path resolve(const std::filesystem::path& relative) const;
+
+private:
+    void registerAdmin();
+
+    httplib::Server http_;
+    std::filesystem::path data_;
+    std::filesystem::path database_;
+    int port_ = -1;
+    RequestLog log_;
+    FaultInjector faults_;
+};

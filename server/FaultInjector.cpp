@@ -1,0 +1,105 @@
+#include "FaultInjector.h"
+
+#include <chrono>
+
+std::optional<FaultInjector::Fault> FaultInjector::fromJson(const nlohmann::ordered_json& j, std::string& error)
+{
+    if (!j.is_object() || !j.contains("path") || !j["path"].is_string()) {
+        error = "a fault needs a \"path\" string";
+        return std::nullopt;
+    }
+    Fault f;
+    f.path = j["path"];
+    f.prefix = j.value("prefix", false);
+    f.status = j.value("status", 0);
+    f.delayMs = j.value("delayMs", 0);
+    f.truncate = j.value("truncate", false);
+    f.brokenJson = j.value("brokenJson", false);
+    f.count = j.value("count", -1);
+    return f;
+}
+
+void FaultInjector::add(Fault fault)
+{
+    std::lock_guard lock(mutex_);
+    faults_.push_back(std::move(fault));
+}
+
+void FaultInjector::clear()
+{
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+    wake_.notify_all();
+}
+
+void FaultInjector::shutdown()
+{
+    stopping_ = true;
+    clear();
+}
+
+std::optional<FaultInjector::Fault> FaultInjector::take(const std::string& path, bool bodyFault)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        const bool matches = it->prefix ? path.rfind(it->path, 0) == 0 : path == it->path;
+        const bool isBodyFault = it->truncate || it->brokenJson;
+        if (!matches || isBodyFault != bodyFault)
+            continue;
+        Fault f = *it;
+        if (it->count > 0 && --it->count == 0)
+            faults_.erase(it);
+        return f;
+    }
+    return std::nullopt;
+}
+
+bool FaultInjector::before(const httplib::Request& req, httplib::Response& res)
+{
+    auto fault = take(req.path, false);
+    if (!fault)
+        return false;
+    if (fault->delayMs > 0) {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return stopping_.load(); });
+    }
+    if (fault->status == 0)
+        return false;
+    res.status = fault->status;
+    res.set_content("{\"error\":\"injected fault\"}", "application/json");
+    return true;
+}
+
+void FaultInjector::after(const httplib::Request& req, httplib::Response& res)
+{
+    auto fault = take(req.path, true);
+    if (!fault)
+        return;
+    if (fault->brokenJson) {
+        res.content_provider_ = nullptr;
+        res.content_length_ = 0;
+        res.set_content("{\"broken\": [1, 2", "application/json");
+        return;
+    }
+    // Half of the announced bytes, then the connection closes.
+    if (res.content_provider_) {
+        const size_t length = res.content_length_;
+        auto inner = res.content_provider_;
+        res.content_provider_ = [inner, half = length / 2](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset >= half)
+                return false;
+            return inner(offset, half - offset, sink);
+        };
+    } else {
+        const std::string body = res.body;
+        const std::string type = res.get_header_value("Content-Type");
+        res.body.clear();
+        res.set_content_provider(body.size(), type, [body](size_t offset, size_t, httplib::DataSink& sink) {
+            const size_t half = body.size() / 2;
+            if (offset >= half)
+                return false;
+            sink.write(body.data() + offset, half - offset);
+            return true;
+        });
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Faults that tests set per path through the admin API: a status, a delay, a truncated body
+// or broken JSON, for a number of requests or until cleared.
+class FaultInjector {
+public:
+    struct Fault {
+        std::string path;
+        bool prefix = false; // match every path that starts with path
+        int status = 0;      // answer with this status instead of the route's
+        int delayMs = 0;     // wait before answering
+        bool truncate = false;   // close the connection after half of the body
+        bool brokenJson = false; // replace the body by text that is not JSON
+        int count = -1;          // requests it applies to; -1: until cleared
+    };
+
+    static std::optional<Fault> fromJson(const nlohmann::ordered_json& json, std::string& error);
+
+    void add(Fault fault);
+    void clear();
+    void shutdown(); // wakes every delayed request so the server can stop
+
+    // Before the route runs: waits out a delay; true when a status fault answered already.
+    bool before(const httplib::Request& req, httplib::Response& res);
+    // After the route ran: damages the body as asked.
+    void after(const httplib::Request& req, httplib::Response& res);
+
+private:
+    std::optional<Fault> take(const std::string& path, bool bodyFault);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Fault> faults_;
+    std::atomic<bool> stopping_ = false;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+class DemoServer;
+
+// Each module serves one part of the server interface from the data folder.
+void registerCoreRoutes(DemoServer& server);

@@ -1,0 +1,63 @@
+#include "DemoServer.h"
+#include "Routes.h"
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+DemoServer* running = nullptr;
+
+void onSignal(int)
+{
+    if (running)
+        running->stop();
+}
+
+int usage()
+{
+    std::cerr << "usage: tarvel-demo-server --port N --data DIR [--db FILE]\n";
+    return 2;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    int port = -1;
+    std::string data, db;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        if (a == "--port")
+            port = std::atoi(argv[++i]);
+        else if (a == "--data")
+            data = argv[++i];
+        else if (a == "--db")
+            db = argv[++i];
+        else
+            return usage();
+    }
+    if (port < 0 || data.empty() || !std::filesystem::is_directory(data))
+        return usage();
+    if (db.empty())
+        db = (std::filesystem::temp_directory_path() / ("tarvel-demo-" + std::to_string(::getpid()) + ".db")).string();
+
+    DemoServer server(data, db);
+    registerCoreRoutes(server);
+
+    const int bound = server.bind(port);
+    if (bound < 0) {
+        std::cerr << "tarvel-demo-server: cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    std::cout << "listening on http://127.0.0.1:" << bound << "/" << std::endl;
+    running = &server;
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    server.serve();
+    return 0;
+}

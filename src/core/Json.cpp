@@ -1,0 +1,37 @@
+#include "core/Json.h"
+
+namespace JsonText {
+
+std::optional<Json> parse(const QByteArray& text)
+{
+    Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+QByteArray dump(const Json& value, int indent)
+{
+    const std::string text = value.dump(indent, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString string(const Json& object, const char* key, const QString& fallback)
+{
+    if (!object.is_object())
+        return fallback;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return fallback;
+    return qt(it->get<std::string>());
+}
+
+std::string utf8(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+QString qt(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+}

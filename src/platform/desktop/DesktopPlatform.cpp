@@ -1,0 +1,34 @@
+#include "platform/desktop/DesktopPlatform.h"
+
+#include "core/AppContext.h"
+#include "core/BuildSettings.h"
+#include "platform/desktop/DesktopFolders.h"
+#include "platform/desktop/DesktopSystemServices.h"
+#include "platform/desktop/FileAppDescriptor.h"
+#include "platform/desktop/HeadlessDialogs.h"
+#include "platform/desktop/HostOptions.h"
+#include "platform/desktop/QtScheduler.h"
+
+bool DesktopPlatform::install(AppContext& context, const HostOptions& options, QString& error)
+{
+    auto settings = std::make_unique<BuildSettings>();
+    if (!BuildSettings::load(options.settings, *settings, error))
+        return false;
+    auto descriptor = std::make_unique<FileAppDescriptor>(
+        FileAppDescriptor::fromFile(options.install + "/app.json", error));
+    if (!error.isEmpty())
+        return false;
+    descriptor->override(options.appId, options.appVersion);
+    if (descriptor->id().isEmpty() || descriptor->version().isEmpty()) {
+        error = options.install + "/app.json: needs \"id\" and \"version\"";
+        return false;
+    }
+
+    context.provide<BuildSettings>(std::move(settings));
+    context.provide<AppDescriptor>(std::move(descriptor));
+    context.provide<Scheduler>(std::make_unique<QtScheduler>());
+    context.provide<Folders>(std::make_unique<DesktopFolders>(options.install, options.storage, options.documents));
+    context.provide<SystemServices>(std::make_unique<DesktopSystemServices>(options.storage, options.headless));
+    context.provide<Dialogs>(std::make_unique<HeadlessDialogs>(options.answerYes));
+    return true;
+}

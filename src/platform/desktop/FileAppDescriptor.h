@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/AppDescriptor.h"
+
+// The descriptor read from "app.json" of the install folder, with command-line overrides.
+class FileAppDescriptor : public AppDescriptor {
+public:
+    FileAppDescriptor(QString id, QString name, QString version);
+    // Empty fields where the file lacks them; error is set when the file is unreadable.
+    static FileAppDescriptor fromFile(const QString& path, QString& error);
+
+    QString id() const override { return id_; }
+    QString name() const override { return name_; }
+    QString version() const override { return version_; }
+
+    void override(const QString& id, const QString& version);
+
+private:
+    QString id_;
+    QString name_;
+    QString version_;
+};

@@ -1,0 +1,88 @@
+#include "platform/desktop/HostOptions.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+bool takeValue(const QStringList& args, int& i, QString& out, QString& error)
+{
+    if (i + 1 >= args.size() || args[i + 1].startsWith("--")) {
+        error = args[i] + " needs a value";
+        return false;
+    }
+    out = args[++i];
+    return true;
+}
+
+}
+
+QString HostOptions::usage()
+{
+    return "usage: tarvel-app [--install DIR] [--storage DIR] [--documents DIR] [--settings FILE] "
+           "[--app-id ID] [--app-version V] [--headless] [--answer yes|no] [--run-for SECONDS] "
+           "[--screenshot FILE] [--notification JSON]";
+}
+
+std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QString& binaryFolder, QString& error)
+{
+    HostOptions o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        QString value;
+        bool ok = true;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--install") {
+            ok = takeValue(args, i, o.install, error);
+        } else if (a == "--storage") {
+            ok = takeValue(args, i, o.storage, error);
+        } else if (a == "--documents") {
+            ok = takeValue(args, i, o.documents, error);
+        } else if (a == "--settings") {
+            ok = takeValue(args, i, o.settings, error);
+        } else if (a == "--app-id") {
+            ok = takeValue(args, i, o.appId, error);
+        } else if (a == "--app-version") {
+            ok = takeValue(args, i, o.appVersion, error);
+        } else if (a == "--screenshot") {
+            ok = takeValue(args, i, o.screenshot, error);
+        } else if (a == "--notification") {
+            ok = takeValue(args, i, o.notification, error);
+        } else if (a == "--answer") {
+            ok = takeValue(args, i, value, error);
+            if (ok && value != "yes" && value != "no") {
+                error = "--answer takes yes or no";
+                ok = false;
+            }
+            o.answerYes = value == "yes";
+        } else if (a == "--run-for") {
+            ok = takeValue(args, i, value, error);
+            if (ok) {
+                o.runForSeconds = value.toDouble(&ok);
+                if (!ok || o.runForSeconds < 0) {
+                    error = "--run-for takes a number of seconds";
+                    ok = false;
+                }
+            }
+        } else {
+            error = "unknown option " + a;
+            ok = false;
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    if (o.install.isEmpty())
+        o.install = binaryFolder + "/bundle";
+    if (o.storage.isEmpty())
+        o.storage = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (o.documents.isEmpty())
+        o.documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Tarvel";
+    if (o.settings.isEmpty())
+        o.settings = o.install + "/settings.json";
+    if (!QDir(o.install).exists()) {
+        error = "install folder " + o.install + " does not exist";
+        return std::nullopt;
+    }
+    return o;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The desktop host's command line. The app itself has no settings screen.
+class HostOptions {
+public:
+    QString install;   // default: "bundle" beside the binary
+    QString storage;   // default: the platform's app data folder
+    QString documents; // shared documents (Music/, Ringtones/); default: the user's documents folder
+    QString settings;  // default: "settings.json" in the install folder
+    QString appId;
+    QString appVersion;
+    bool headless = false;
+    bool answerYes = true;
+    double runForSeconds = -1; // < 0: until the window closes
+    QString screenshot;
+    QString notification; // a notification payload, as if tapped at start
+
+    // arguments without the program name; error says what is wrong.
+    static std::optional<HostOptions> parse(const QStringList& arguments, const QString& binaryFolder, QString& error);
+    static QString usage();
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A tarvel-demo-server on a free loopback port for one test; stopped when destroyed.
+class DemoServerProcess {
+public:
+    // dataFolder: the sample data by default.
+    explicit DemoServerProcess(const QString& dataFolder = {});
+    ~DemoServerProcess();
+
+    bool started() const { return port_ > 0; }
+    int port() const { return port_; }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+    // The admin API, answered synchronously.
+    Json requests() const;            // {"peakConcurrent": n, "requests": [...]}
+    Json requestsTo(const QString& pathPart) const; // the logged requests whose path contains pathPart
+    void clearRequests() const;
+    void addFault(const Json& fault) const;
+    void clearFaults() const;
+    // Any admin or server call: status and body.
+    std::pair<int, QByteArray> call(const QString& method, const QString& path, const QByteArray& body = {}) const;
+
+private:
+    QProcess process_;
+    QTemporaryDir databaseFolder_;
+    int port_ = -1;
+};

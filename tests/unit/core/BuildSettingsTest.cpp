@@ -1,0 +1,41 @@
+#include "core/BuildSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const char* valid = R"({"server":"http://h/data/","package":"http://h/package/","forum":"http://h/forum/",
+  "thumbnailHost":"http://h/t/","cloudMessaging":{"senderId":"s","projectNumber":"1","projectId":"p","apiKey":"k"}})";
+}
+
+TEST(BuildSettings, ReadsEveryKeyWithOptionalOnesEmpty)
+{
+    BuildSettings s;
+    QString error;
+    ASSERT_TRUE(BuildSettings::parse(valid, s, error)) << error.toStdString();
+    EXPECT_EQ(s.server, "http://h/data/");
+    EXPECT_EQ(s.cloudMessaging.projectId, "p");
+    EXPECT_TRUE(s.credentialPrefix.isEmpty());
+    EXPECT_TRUE(s.packageKey.isEmpty());
+}
+
+TEST(BuildSettings, SaysWhatIsWrong)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"not json", "not a JSON object"},
+        {R"({"package":"http://h/p/"})", "missing member \"server\""},
+        {R"({"server":"http://h/data","package":"http://h/p/"})", "must be an http address ending in \"/\""},
+        {R"({"server":"http://h/d/","package":"http://h/p/","forum":"http://h/f/","thumbnailHost":"x"})",
+            "member \"cloudMessaging\" must be an object"},
+        {R"({"server":"http://h/d/","package":"http://h/p/","forum":"http://h/f/","thumbnailHost":3})",
+            "member \"thumbnailHost\" must be a string"},
+    };
+    for (const Case& c : cases) {
+        BuildSettings s;
+        QString error;
+        EXPECT_FALSE(BuildSettings::parse(c.text, s, error)) << c.text;
+        EXPECT_TRUE(error.contains(c.message)) << c.text << " -> " << error.toStdString();
+    }
+}
