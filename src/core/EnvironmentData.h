@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+// The shared runtime and UI state. The shell's objects are reached as QObjects so that the
+// core needs no window.
+class EnvironmentData : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool adVisible READ adVisible WRITE setAdVisible NOTIFY adVisibleChanged)
+    Q_PROPERTY(bool startupComplete READ startupComplete NOTIFY startupCompleteChanged)
+    Q_PROPERTY(bool subnaviOpen READ subnaviOpen NOTIFY subnaviOpenChanged)
+    Q_PROPERTY(double subnaviWidth READ subnaviWidth WRITE setSubnaviWidth NOTIFY subnaviWidthChanged)
+public:
+    EnvironmentData();
+    static EnvironmentData& instance();
+
+    bool isIOS() const { return isIOS_; }
+    double subnaviWidth() const { return subnaviWidth_; }
+    void setSubnaviWidth(double w);
+    bool subnaviOpen() const { return subnaviOpen_; }
+    bool adVisible() const { return adVisible_; }
+    // Sets the main view's state and, when false, selects the start tab and completes start-up.
+    void setAdVisible(bool visible);
+    int startIndex() const { return startIndex_; }
+    void setStartIndex(int index); // only the first assignment counts
+    bool startupComplete() const { return startupComplete_; }
+
+    QObject* tabbedNavigator() const { return tabbedNavigator_; }
+    void setTabbedNavigator(QObject* navigator);
+    QObject* mainView() const { return mainView_; }
+    void setMainView(QObject* view) { mainView_ = view; }
+    QObject* submenuView() const { return submenuView_; }
+    void setSubmenuView(QObject* view);
+    QObject* subcontent() const { return subcontent_; }
+    void setSubcontent(QObject* navigator) { subcontent_ = navigator; }
+
+signals:
+    void adVisibleChanged();
+    void startupCompleteChanged();
+    void subnaviOpenChanged();
+    void subnaviWidthChanged();
+    void tabbedNavigatorChanged();
+    void submenuViewChanged();
+    // Asks the tab navigator to select a tab (the shell listens).
+    void selectTabRequested(int index);
+
+protected:
+    void setSubnaviOpen(bool open);
+
+private:
+    bool isIOS_ = false;
+    double subnaviWidth_ = 0;
+    bool subnaviOpen_ = false;
+    bool adVisible_ = true;
+    int startIndex_ = -1;
+    bool startIndexSet_ = false;
+    bool startupComplete_ = false;
+    QPointer<QObject> tabbedNavigator_;
+    QPointer<QObject> mainView_;
+    QPointer<QObject> submenuView_;
+    QPointer<QObject> subcontent_;
+};

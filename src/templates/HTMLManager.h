@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The working copy of the templates ("html" in the storage folder), the folder template
+// archives are unpacked into ("templates"), and the local address of every view.
+class HTMLManager {
+public:
+    static constexpr const char* HOME = "home";
+    static constexpr const char* PROFILE = "profile";
+    static constexpr const char* NEWSFEED = "newsfeed";
+    static constexpr const char* FANCLUB = "members";
+    static constexpr const char* VIDEO = "videolist";
+    static constexpr const char* IMAGES = "imagelist";
+    static constexpr const char* MAGAZINE = "magazine.html";
+    static constexpr const char* NEWSSTAND = "newsstand";
+    static constexpr const char* USER = "user";
+    static constexpr const char* LEGAL = "legal";
+    static constexpr const char* TUTORIAL = "tutorial";
+    static constexpr const char* SOCIAL = "social";
+
+    static HTMLManager& instance();
+
+    // Builds the working copy from the install folder "html" and the package records.
+    void init();
+
+    // "file://" + working "index.html" + "?" + base64 of {"view": view, "data": data}.
+    QString getPath(const QString& view, const QString& data = {}) const;
+    QString base() const;      // the install folder "html"
+    QString working() const;   // the storage folder "html"
+    QString templates() const; // the storage folder "templates"
+};
