@@ -8,8 +8,8 @@
 // The admin API's faults, seen through the app's own HTTP client.
 class DemoServerFaults : public ::testing::Test {
 protected:
+    DemoServerProcess server; // outlives the app's open connections, so it stops at once
     TestPlatform platform;
-    DemoServerProcess server;
     const QString beacon = "/data/live/2/beacon.json";
 
     HttpResponse get(const QString& path, int timeoutMs = HttpRequest::DefaultTimeoutMs)
