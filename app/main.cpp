@@ -1,3 +1,4 @@
+#include "AppWindow.h"
 #include "core/AppContext.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/DesktopPlatform.h"
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
 
     if (options->runForSeconds >= 0)
         Scheduler::instance().after(int(options->runForSeconds * 1000), [] { QCoreApplication::exit(0); });
+
+    AppWindow window(*options);
+    if (!window.load(error))
+        return fail(error);
 
     StdoutLine::write({{"event", "started"}});
     return app.exec();

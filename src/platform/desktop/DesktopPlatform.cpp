@@ -7,6 +7,7 @@
 #include "platform/desktop/FileAppDescriptor.h"
 #include "platform/desktop/HeadlessDialogs.h"
 #include "platform/desktop/HostOptions.h"
+#include "platform/desktop/QmlDialogs.h"
 #include "platform/desktop/QtScheduler.h"
 
 bool DesktopPlatform::install(AppContext& context, const HostOptions& options, QString& error)
@@ -29,6 +30,9 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
     context.provide<Scheduler>(std::make_unique<QtScheduler>());
     context.provide<Folders>(std::make_unique<DesktopFolders>(options.install, options.storage, options.documents));
     context.provide<SystemServices>(std::make_unique<DesktopSystemServices>(options.storage, options.headless));
-    context.provide<Dialogs>(std::make_unique<HeadlessDialogs>(options.answerYes));
+    if (options.headless)
+        context.provide<Dialogs>(std::make_unique<HeadlessDialogs>(options.answerYes));
+    else
+        context.provide<Dialogs>(std::make_unique<QmlDialogs>());
     return true;
 }

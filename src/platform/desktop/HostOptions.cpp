@@ -21,7 +21,7 @@ QString HostOptions::usage()
 {
     return "usage: tarvel-app [--install DIR] [--storage DIR] [--documents DIR] [--settings FILE] "
            "[--app-id ID] [--app-version V] [--headless] [--answer yes|no] [--run-for SECONDS] "
-           "[--screenshot FILE] [--notification JSON]";
+           "[--screenshot FILE] [--screenshot-dir DIR] [--notification JSON]";
 }
 
 std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QString& binaryFolder, QString& error)
@@ -47,6 +47,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QSt
             ok = takeValue(args, i, o.appVersion, error);
         } else if (a == "--screenshot") {
             ok = takeValue(args, i, o.screenshot, error);
+        } else if (a == "--screenshot-dir") {
+            ok = takeValue(args, i, o.screenshotDir, error);
         } else if (a == "--notification") {
             ok = takeValue(args, i, o.notification, error);
         } else if (a == "--answer") {

@@ -18,6 +18,7 @@ public:
     bool answerYes = true;
     double runForSeconds = -1; // < 0: until the window closes
     QString screenshot;
+    QString screenshotDir; // launch.png, advertisement.png and start-tab.png as start-up goes on
     QString notification; // a notification payload, as if tapped at start
 
     // arguments without the program name; error says what is wrong.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QString>
+
+#include <memory>
+
+class HostOptions;
+class QQuickWindow;
+class QmlDialogs;
+
+// The window of the app: hands the core's objects to QML, loads Main.qml, reports the end of
+// start-up and writes the screenshots the command line asks for.
+class AppWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit AppWindow(const HostOptions& options);
+    ~AppWindow() override;
+    bool load(QString& error);
+
+private:
+    void registerTypes();
+    void watchStartup();
+    void grabLater(const QString& file, int delayMs);
+
+    const HostOptions& options_;
+    QQmlApplicationEngine engine_;
+    QQuickWindow* window_ = nullptr;
+    std::unique_ptr<QmlDialogs> idleDialogs_;
+};
