@@ -26,6 +26,9 @@ public:
     void setStartIndex(int index); // only the first assignment counts
     bool startupComplete() const { return startupComplete_; }
 
+    // The first-run notification opt-in; the push service carries it out (pushCheckRequested).
+    void pushCheck() { emit pushCheckRequested(); }
+
     QObject* tabbedNavigator() const { return tabbedNavigator_; }
     void setTabbedNavigator(QObject* navigator);
     QObject* mainView() const { return mainView_; }
@@ -44,6 +47,7 @@ signals:
     void submenuViewChanged();
     // Asks the tab navigator to select a tab (the shell listens).
     void selectTabRequested(int index);
+    void pushCheckRequested();
 
 protected:
     void setSubnaviOpen(bool open);

@@ -20,7 +20,9 @@ TestPlatform::TestPlatform(bool copyBundle)
       system(provideDouble<SystemServices, FakeSystemServices>(context)),
       descriptor(provideDouble<AppDescriptor, FakeAppDescriptor>(context)),
       folders(provideDouble<Folders, TestFolders>(context, copyBundle)),
-      settings(context.get<BuildSettings>())
+      settings(context.get<BuildSettings>()),
+      webViews(provideDouble<NativeWebViewFactory, FakeWebViewFactory>(context)),
+      video(provideDouble<VideoPlayer, RecordingVideoPlayer>(context))
 {
     useServer("http://127.0.0.1:9");
 }

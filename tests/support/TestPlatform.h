@@ -2,8 +2,10 @@
 
 #include "FakeAppDescriptor.h"
 #include "FakeSystemServices.h"
+#include "FakeWebViewFactory.h"
 #include "ManualScheduler.h"
 #include "RecordingDialogs.h"
+#include "RecordingVideoPlayer.h"
 #include "TestFolders.h"
 
 #include "core/AppContext.h"
@@ -24,6 +26,8 @@ public:
     FakeAppDescriptor& descriptor;
     TestFolders& folders;
     BuildSettings& settings;
+    FakeWebViewFactory& webViews;
+    RecordingVideoPlayer& video;
 
     // Points the three servers at a demo server's origin ("http://127.0.0.1:PORT").
     void useServer(const QString& origin);

@@ -1,0 +1,33 @@
+#include "bridge/AppCallDecoder.h"
+
+#include "bridge/WebViewManager.h"
+#include "core/ErrorHandler.h"
+
+#include <QStringDecoder>
+
+namespace {
+std::optional<Json> fail(const QString& why, const QString& payload)
+{
+    ErrorHandler::handle("app-call: " + why + ": " + payload.left(200), ErrorHandler::UNKNOWN);
+    return std::nullopt;
+}
+}
+
+std::optional<Json> AppCallDecoder::decode(const QString& address)
+{
+    const qsizetype at = address.indexOf(WebViewManager::APPCALL);
+    if (at < 0)
+        return std::nullopt;
+    const QString payload = address.mid(at + qsizetype(qstrlen(WebViewManager::APPCALL)));
+    const auto bytes = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return fail("not base64", payload);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(*bytes);
+    if (utf8.hasError())
+        return fail("not UTF-8", payload);
+    auto json = JsonText::parse(text.toUtf8());
+    if (!json)
+        return fail("not JSON", payload);
+    return json;
+}

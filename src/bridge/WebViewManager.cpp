@@ -1,0 +1,261 @@
+#include "bridge/WebViewManager.h"
+
+#include "bridge/AppCallCommands.h"
+#include "bridge/AppCallDecoder.h"
+#include "bridge/AppCallGate.h"
+#include "bridge/HTMLView.h"
+#include "bridge/VideoManager.h"
+#include "bridge/WebViewHelper.h"
+#include "core/AppContext.h"
+#include "core/DialogCodes.h"
+#include "core/EnvironmentData.h"
+#include "platform/Dialogs.h"
+#include "platform/Scheduler.h"
+#include "platform/SystemServices.h"
+
+#include <QMetaObject>
+
+#include <cmath>
+
+WebViewManager::WebViewManager() : scale_(scaleFor(SystemServices::instance().screenDpi())) {}
+
+WebViewManager& WebViewManager::instance() { return AppContext::current().get<WebViewManager>(); }
+
+double WebViewManager::scaleFor(double dpi)
+{
+    // Halves round upward; a density below 40 dpi still counts as the smallest bucket.
+    const double bucket = std::max(1.0, std::floor(dpi / 80 + 0.5)) * 80;
+    return 320 / bucket;
+}
+
+void WebViewManager::init(std::function<QSize()> windowPixels)
+{
+    window_ = std::move(windowPixels);
+    initCalled_ = true;
+    updateViewport();
+}
+
+void WebViewManager::updateViewport()
+{
+    if (!window_)
+        return;
+    const QSize window = window_();
+    if (fullViewport_) {
+        viewport_ = QRect(QPoint(0, 0), window);
+    } else {
+        const int top = qRound(actionbarHeight_ / scale_);
+        const int bottom = qRound(tabbarHeight_ / scale_);
+        // The width stays the window's while shifted: the view reaches past the window's edge.
+        viewport_ = QRect(qRound(viewportOffset_ / scale_), top, window.width(), window.height() - top - bottom);
+    }
+    emit viewportChanged();
+    if (html_)
+        WebViewHelper::viewPort(web(), viewport_);
+}
+
+void WebViewManager::setFullViewport(bool on)
+{
+    fullViewport_ = on;
+    updateViewport();
+}
+
+void WebViewManager::setLength(double& field, double value, void (WebViewManager::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    updateViewport();
+    emit(this->*changed)();
+}
+
+void WebViewManager::setActionbarHeight(double height) { setLength(actionbarHeight_, height, &WebViewManager::actionbarHeightChanged); }
+void WebViewManager::setTabbarHeight(double height) { setLength(tabbarHeight_, height, &WebViewManager::tabbarHeightChanged); }
+void WebViewManager::setViewportOffset(double offset) { setLength(viewportOffset_, offset, &WebViewManager::viewportOffsetChanged); }
+
+void WebViewManager::setScale(double scale)
+{
+    if (scale <= 0 || scale == scale_)
+        return;
+    scale_ = scale;
+    emit scaleChanged();
+}
+
+void WebViewManager::show(HTMLView* view)
+{
+    if (view == html_)
+        return;
+    VideoManager::instance().stop();
+    showWaitDialog();
+    if (html_) {
+        unlisten();
+        html_->destroy();
+    }
+    html_ = view;
+    if (NativeWebView* current = web())
+        checkHomeButton(current->location());
+    listen(web());
+    auto& scheduler = Scheduler::instance();
+    scheduler.after(WAIT_DISMISS_MS, [] { Dialogs::instance().dismiss(DialogCodes::WAIT); });
+    // A late uncover acts on whichever page view is current by then.
+    scheduler.after(UNCOVER_MS, [this] { uncover(); });
+}
+
+void WebViewManager::listen(NativeWebView* web)
+{
+    if (!web)
+        return;
+    webConnections_ = {
+        connect(web, &NativeWebView::locationChanging, this, &WebViewManager::onLocationChanging, Qt::DirectConnection),
+        connect(web, &NativeWebView::locationChanged, this, &WebViewManager::onLocationChange),
+        connect(web, &NativeWebView::loadComplete, this, &WebViewManager::onLocationChange),
+        connect(web, &NativeWebView::loadError, this, [this](const QString&, int code) { onLoadError(code); }),
+    };
+}
+
+void WebViewManager::unlisten()
+{
+    for (const auto& connection : std::as_const(webConnections_))
+        disconnect(connection);
+    webConnections_.clear();
+}
+
+void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
+{
+    if (change->address.contains(APPCALL)) {
+        if (html_)
+            html_->setShowExternal(false);
+        change->cancel();
+        handleAppCall(change->address, change->page, change->mainFrame);
+        return;
+    }
+    // An ordinary navigation: the page will not report its end, so the view ends it itself.
+    if (html_)
+        html_->setShowExternal(true);
+}
+
+void WebViewManager::handleAppCall(const QString& address, const QString& page, bool mainFrame)
+{
+    const AppCallGate::Origin origin = AppCallGate::originOf(page, mainFrame);
+    if (origin == AppCallGate::Origin::Refused)
+        return;
+    const auto command = AppCallDecoder::decode(address);
+    if (!command)
+        return;
+    const QString action = JsonText::string(*command, "action");
+    if (!AppCallGate::allows(origin, action))
+        return;
+    AppCallCommands::instance().run(*command);
+}
+
+void WebViewManager::onLocationChange(const QString& address)
+{
+    checkHomeButton(address.section('/', -1));
+    if (html_)
+        html_->locationChangeHandler();
+}
+
+void WebViewManager::onLoadError(int code)
+{
+    if (!html_)
+        return;
+    NativeWebView* current = web();
+    if (current && current->location().isEmpty()) {
+        html_->errorHandler();
+        return;
+    }
+    if (code != NativeWebView::CANCELLED)
+        noConnection();
+}
+
+void WebViewManager::noConnection()
+{
+    Dialogs::instance().showAlert(
+        {DialogCodes::NO_CONNECTION, "No Internet Connection", "Not connected to the internet", {}, false});
+}
+
+void WebViewManager::loadingComplete()
+{
+    if (homeLoading_)
+        EnvironmentData::instance().pushCheck();
+    homeLoading_ = false;
+    Dialogs::instance().dismiss(DialogCodes::WAIT);
+    uncover();
+}
+
+void WebViewManager::waitLoading(bool home)
+{
+    showWaitDialog();
+    homeLoading_ = home;
+}
+
+void WebViewManager::showWaitDialog()
+{
+    Dialogs::instance().showProgress(DialogCodes::WAIT, "", "Please wait", Dialogs::ProgressStyle::Spinner);
+}
+
+void WebViewManager::uncover()
+{
+    if (html_)
+        WebViewHelper::viewPort(web(), viewport_);
+}
+
+NativeWebView* WebViewManager::web() const { return html_ ? html_->web() : nullptr; }
+
+QString WebViewManager::location() const
+{
+    NativeWebView* current = web();
+    return current ? current->location() : QString();
+}
+
+void WebViewManager::back()
+{
+    if (html_)
+        html_->back();
+}
+
+void WebViewManager::reload()
+{
+    if (NativeWebView* current = web())
+        current->reload();
+}
+
+void WebViewManager::stop()
+{
+    if (NativeWebView* current = web())
+        current->stop();
+}
+
+void WebViewManager::runJavaScript(const QString& script)
+{
+    if (NativeWebView* current = web())
+        current->runJavaScript(script);
+}
+
+void WebViewManager::reloadOnActivation() { reloadOnActivation_ = true; }
+
+void WebViewManager::activated()
+{
+    if (!reloadOnActivation_)
+        return;
+    reloadOnActivation_ = false;
+    reload();
+}
+
+void WebViewManager::listenToDialogs()
+{
+    if (listeningToDialogs_)
+        return;
+    listeningToDialogs_ = true;
+    connect(&Dialogs::instance(), &Dialogs::alertClosed, this, &WebViewManager::dialogClosed);
+}
+
+void WebViewManager::checkHomeButton(const QString& address)
+{
+    if (QObject* mainView = EnvironmentData::instance().mainView())
+        QMetaObject::invokeMethod(mainView, "checkHomeButton", Q_ARG(QString, address));
+}
+
+std::optional<HTMLView::Target> WebViewManager::takeTarget() const
+{
+    return targetSource_ ? targetSource_() : std::nullopt;
+}

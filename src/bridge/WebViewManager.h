@@ -1,0 +1,116 @@
+#pragma once
+
+#include "bridge/HTMLView.h"
+#include "platform/NativeWebView.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+
+#include <functional>
+
+// The host of the one web view on screen: which page view owns the screen, where its web view
+// sits (between action bar and tab bar, shifted while the side menu moves), the wait dialog
+// around page loads, and the app-call addresses the pages navigate to.
+class WebViewManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double actionbarHeight READ actionbarHeight WRITE setActionbarHeight NOTIFY actionbarHeightChanged)
+    Q_PROPERTY(double tabbarHeight READ tabbarHeight WRITE setTabbarHeight NOTIFY tabbarHeightChanged)
+    Q_PROPERTY(double viewportOffset READ viewportOffset WRITE setViewportOffset NOTIFY viewportOffsetChanged)
+    Q_PROPERTY(QRect viewport READ viewport NOTIFY viewportChanged)
+    Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY scaleChanged)
+public:
+    static constexpr const char* APPCALL = "http://appcall/";
+    static constexpr int WAIT_DISMISS_MS = 400;
+    static constexpr int UNCOVER_MS = 750;
+
+    WebViewManager();
+    static WebViewManager& instance();
+
+    // Layout units per screen pixel for a density in dots per inch (buckets of 80 dpi).
+    static double scaleFor(double dpi);
+
+    // windowPixels: the window's size in screen pixels, read at every viewport computation.
+    void init(std::function<QSize()> windowPixels);
+    bool initCalled() const { return initCalled_; }
+    void updateViewport();
+    void setFullViewport(bool on);
+    bool fullViewport() const { return fullViewport_; }
+
+    // Gives the screen to view: the previous page view loses its web view, the new one is
+    // placed after the wait dialog's short show.
+    void show(HTMLView* view);
+    // Ends a page load: the first-run opt-in after a home page, wait dialog gone, view placed.
+    void loadingComplete();
+    void uncover();
+    // The wait dialog; home: the next loadingComplete runs the first-run opt-in check.
+    void waitLoading(bool home);
+
+    void back();
+    void reload();
+    void stop();
+    void runJavaScript(const QString& script);
+    // The current page is reloaded once, at the app's next return to the front.
+    void reloadOnActivation();
+    // The app came back to the front (the app's lifecycle calls this).
+    void activated();
+
+    // From the first call on, every closed alert is announced by dialogClosed; later calls add nothing.
+    void listenToDialogs();
+
+    // Where a local page view finds a pending notification target (the push service sets it).
+    void setTargetSource(HTMLView::TargetSource source) { targetSource_ = std::move(source); }
+    std::optional<HTMLView::Target> takeTarget() const;
+
+    HTMLView* html() const { return html_; }
+    NativeWebView* web() const;
+    QString location() const;
+
+    double actionbarHeight() const { return actionbarHeight_; }
+    void setActionbarHeight(double height);
+    double tabbarHeight() const { return tabbarHeight_; }
+    void setTabbarHeight(double height);
+    double viewportOffset() const { return viewportOffset_; }
+    void setViewportOffset(double offset);
+    QRect viewport() const { return viewport_; }
+    double scale() const { return scale_; }
+    void setScale(double scale);
+
+signals:
+    void actionbarHeightChanged();
+    void tabbarHeightChanged();
+    void viewportOffsetChanged();
+    void viewportChanged();
+    void scaleChanged();
+    void dialogClosed(int id, int button);
+
+private:
+    void listen(NativeWebView* web);
+    void unlisten();
+    void onLocationChanging(NativeWebView::LocationChanging* change);
+    void onLocationChange(const QString& address);
+    void onLoadError(int code);
+    void handleAppCall(const QString& address, const QString& page, bool mainFrame);
+    void checkHomeButton(const QString& address);
+    void showWaitDialog();
+    void noConnection();
+    void setLength(double& field, double value, void (WebViewManager::*changed)());
+
+    QPointer<HTMLView> html_;
+    std::function<QSize()> window_;
+    QRect viewport_;
+    double actionbarHeight_ = 0;
+    double tabbarHeight_ = 0;
+    double viewportOffset_ = 0;
+    double scale_ = 1;
+    bool initCalled_ = false;
+    bool fullViewport_ = false;
+    bool homeLoading_ = false;
+    bool reloadOnActivation_ = false;
+    bool listeningToDialogs_ = false;
+    QList<QMetaObject::Connection> webConnections_;
+    HTMLView::TargetSource targetSource_;
+};

@@ -1,0 +1,225 @@
+#include "BridgeFixture.h"
+
+#include "core/EnvironmentData.h"
+#include "templates/HTMLManager.h"
+
+
+namespace {
+
+struct ScaleCase {
+    double dpi;
+    double scale;
+};
+
+TEST(WebViewManagerScale, DensityBucketsOf80DpiRoundHalvesUp)
+{
+    const ScaleCase cases[] = {{326, 1.0}, {401, 0.8}, {480, 320.0 / 480}, {160, 2.0}, {200, 320.0 / 240}, {120, 2.0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(WebViewManager::scaleFor(c.dpi), c.scale) << c.dpi << " dpi";
+}
+
+TEST(WebViewManagerScale, TakenFromTheScreenWhenTheHostIsMade)
+{
+    TestPlatform platform;
+    platform.system.dpi = 200;
+    EXPECT_DOUBLE_EQ(WebViewManager::instance().scale(), 320.0 / 240);
+}
+
+class WebViewManagerTest : public BridgeFixture {};
+
+TEST_F(WebViewManagerTest, ViewportLiesBetweenTheBarsAndTheWebViewIsTwoPixelsTaller)
+{
+    FakeWebView* web = shown(page("home"));
+    host.setActionbarHeight(112);
+    host.setTabbarHeight(100);
+    EXPECT_EQ(host.viewport(), QRect(0, 168, 720, 642));
+    EXPECT_EQ(web->rect, QRect(0, 168, 720, 644));
+
+    // Shifted by the side menu: the width stays the window's.
+    host.setViewportOffset(-200);
+    EXPECT_EQ(host.viewport(), QRect(-300, 168, 720, 642));
+}
+
+TEST_F(WebViewManagerTest, NothingIsComputedBeforeInitAndEqualWritesDoNotRecompute)
+{
+    int announced = 0;
+    QObject::connect(&host, &WebViewManager::viewportChanged, [&announced] { ++announced; });
+    host.setActionbarHeight(112);
+    host.updateViewport();
+    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(host.viewport().isNull());
+
+    host.init([] { return QSize(720, 960); });
+    EXPECT_EQ(host.viewport(), QRect(0, 168, 720, 792));
+    announced = 0;
+    host.setActionbarHeight(112);
+    EXPECT_EQ(announced, 0);
+}
+
+TEST_F(WebViewManagerTest, WindowSizeIsReadAtEachComputation)
+{
+    QSize window(720, 960);
+    host.init([&window] { return window; });
+    window = QSize(960, 720);
+    host.updateViewport();
+    EXPECT_EQ(host.viewport(), QRect(0, 0, 960, 720));
+}
+
+TEST_F(WebViewManagerTest, FullViewportIgnoresTheBarsUntilItIsLeft)
+{
+    FakeWebView* web = shown(page("home"));
+    host.setActionbarHeight(112);
+    host.setTabbarHeight(100);
+    host.setFullViewport(true);
+    EXPECT_EQ(host.viewport(), QRect(0, 0, 720, 960));
+    host.setViewportOffset(-100);
+    EXPECT_EQ(host.viewport(), QRect(0, 0, 720, 960));
+    EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
+
+    host.setFullViewport(false);
+    EXPECT_EQ(host.viewport(), QRect(-150, 168, 720, 642));
+}
+
+TEST_F(WebViewManagerTest, ShowHidesThePreviousViewAndUncoversTheNewOneInSteps)
+{
+    HTMLView* first = page("home");
+    FakeWebView* old = shown(first);
+    platform.dialogs.events.clear();
+
+    HTMLView* second = page({{"data", "news"}});
+    second->addedToStage();
+    FakeWebView* web = platform.webViews.last();
+    EXPECT_EQ(host.html(), second);
+    EXPECT_TRUE(waitOpen());
+    EXPECT_TRUE(old->disposed);
+    EXPECT_EQ(old->rect, QRect(0, 0, 0, 2));
+    EXPECT_GE(old->stops, 1);
+    EXPECT_EQ(first->web(), nullptr);
+    EXPECT_EQ(web->loads, QStringList{HTMLManager::instance().getPath("news")});
+
+    platform.scheduler.advance(399);
+    EXPECT_TRUE(waitOpen());
+    platform.scheduler.advance(1);
+    EXPECT_FALSE(waitOpen());
+    platform.scheduler.advance(349);
+    EXPECT_EQ(web->rect, QRect(0, 0, 0, 0));
+    platform.scheduler.advance(1);
+    EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
+}
+
+TEST_F(WebViewManagerTest, ShowOfTheCurrentViewDoesNothing)
+{
+    HTMLView* view = page("home");
+    FakeWebView* web = shown(view);
+    platform.dialogs.events.clear();
+    const int scheduled = platform.scheduler.pending();
+
+    host.show(view);
+    EXPECT_TRUE(platform.dialogs.events.isEmpty());
+    EXPECT_EQ(platform.scheduler.pending(), scheduled);
+    EXPECT_FALSE(web->disposed);
+    // Still listened to once: one location report schedules one end of load.
+    view->setShowExternal(true);
+    web->finish("https://example.com/a");
+    EXPECT_EQ(platform.scheduler.pending(), scheduled + 2);
+}
+
+TEST_F(WebViewManagerTest, AppCallAddressesNeverLoadAndOtherAddressesEndTheirLoadAfterASecond)
+{
+    HTMLView* view = page("home");
+    FakeWebView* web = shown(view);
+    const QStringList before = web->history;
+
+    view->setShowExternal(true);
+    EXPECT_FALSE(web->navigate(appCall({{"action", "trace"}})));
+    EXPECT_EQ(web->history, before);
+    EXPECT_FALSE(view->showExternal());
+    EXPECT_TRUE(platform.dialogs.ofKind("alert").isEmpty()) << "the cancelled load is no failure";
+
+    host.setActionbarHeight(112);
+    host.waitLoading(false);
+    web->rect = QRect();
+    EXPECT_TRUE(web->navigate("https://example.com/page"));
+    EXPECT_TRUE(view->showExternal());
+    platform.scheduler.advance(999);
+    EXPECT_TRUE(waitOpen());
+    platform.scheduler.advance(1);
+    EXPECT_FALSE(waitOpen());
+    EXPECT_EQ(web->rect, QRect(0, 168, 720, 794));
+}
+
+TEST_F(WebViewManagerTest, LoadErrors)
+{
+    HTMLView* view = page("home");
+    view->addedToStage();
+    FakeWebView* web = platform.webViews.last();
+    const QString address = web->loads.value(0);
+
+    // Nothing showed yet: the view tries its own address again, whatever the code.
+    web->fail(-102);
+    EXPECT_EQ(web->loads, (QStringList{address, address}));
+    EXPECT_TRUE(platform.dialogs.ofKind("alert").isEmpty());
+
+    web->finish(address);
+    web->fail(NativeWebView::CANCELLED);
+    EXPECT_EQ(platform.dialogs.lastAlert(DialogCodes::NO_CONNECTION), nullptr);
+    web->fail(-102);
+    const auto* alert = platform.dialogs.lastAlert(DialogCodes::NO_CONNECTION);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title, "No Internet Connection");
+    EXPECT_EQ(alert->message, "Not connected to the internet");
+    EXPECT_EQ(web->loads.size(), 2) << "the page stays";
+}
+
+TEST_F(WebViewManagerTest, HomeLoadingRunsTheOptInCheckAtTheNextLoadEndOnly)
+{
+    shown(page("home"));
+    int pushChecks = 0;
+    QObject::connect(&EnvironmentData::instance(), &EnvironmentData::pushCheckRequested, [&pushChecks] { ++pushChecks; });
+
+    host.waitLoading(true);
+    EXPECT_TRUE(waitOpen());
+    host.loadingComplete();
+    host.loadingComplete();
+    EXPECT_EQ(pushChecks, 1);
+    EXPECT_FALSE(waitOpen());
+
+    host.waitLoading(true);
+    host.waitLoading(false);
+    host.loadingComplete();
+    EXPECT_EQ(pushChecks, 1);
+}
+
+TEST_F(WebViewManagerTest, ReloadOnlyAtTheFirstActivationAfterItWasAsked)
+{
+    FakeWebView* web = shown(page("home"));
+    host.activated();
+    host.reloadOnActivation();
+    host.activated();
+    host.activated();
+    EXPECT_EQ(web->reloads, 1);
+}
+
+TEST_F(WebViewManagerTest, OperationsWithoutAPageViewDoNothing)
+{
+    host.back();
+    host.reload();
+    host.stop();
+    host.uncover();
+    host.runJavaScript("x()");
+    EXPECT_EQ(host.web(), nullptr);
+    EXPECT_EQ(host.location(), QString());
+}
+
+TEST_F(WebViewManagerTest, DialogClosesAreAnnouncedOnlyOnceListeningStarted)
+{
+    QList<int> closed;
+    QObject::connect(&host, &WebViewManager::dialogClosed, [&closed](int id, int) { closed.append(id); });
+    platform.dialogs.answer(DialogCodes::ARTICLE_ERROR, 1);
+    host.listenToDialogs();
+    host.listenToDialogs();
+    platform.dialogs.answer(DialogCodes::MAGAZINE_DOWNLOAD, 1);
+    EXPECT_EQ(closed, QList<int>{DialogCodes::MAGAZINE_DOWNLOAD});
+}
+
+}
