@@ -1,13 +1,14 @@
 #include "AppWindow.h"
 #include "core/AppContext.h"
+#include "core/Main.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/HostOptions.h"
 #include "platform/desktop/StdoutLine.h"
+#include "platform/desktop/TarvelApplication.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 
 #include <cstdio>
@@ -22,6 +23,20 @@ void prepareEnvironment(const HostOptions& options)
     // Chromium's sandbox cannot start as root; ordinary users keep it.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+// The system's first events, delivered once the event loop runs (so an exit code takes effect).
+void startChain(TarvelApplication& app)
+{
+    Main& root = Main::instance();
+    app.uncaught = [&root](std::exception_ptr error) { root.uncaughtHandler(error); };
+    QObject::connect(&root, &Main::step, &root, [](const QString& name) {
+        StdoutLine::write({{"event", "step"}, {"name", JsonText::utf8(name)}});
+    });
+    QMetaObject::invokeMethod(&root, [&root] {
+        if (root.preinitializeHandler())
+            root.applicationCompleteHandler();
+    }, Qt::QueuedConnection);
 }
 
 int fail(const QString& message)
@@ -48,7 +63,7 @@ int main(int argc, char** argv)
 
     prepareEnvironment(*options);
     QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
+    TarvelApplication app(argc, argv);
 
     AppContext context;
     if (!DesktopPlatform::install(context, *options, error))
@@ -62,5 +77,6 @@ int main(int argc, char** argv)
         return fail(error);
 
     StdoutLine::write({{"event", "started"}});
+    startChain(app);
     return app.exec();
 }

@@ -12,4 +12,6 @@ public:
     // Creates missing parent folders. False when anything failed; the old file is then intact.
     static bool write(const QString& path, const QByteArray& bytes);
     static std::optional<QByteArray> read(const QString& path);
+    // Streams from into to the same way: the old file stays until the copy is whole.
+    static bool copy(const QString& from, const QString& to);
 };

@@ -20,6 +20,7 @@ TestPlatform::TestPlatform(bool copyBundle)
       system(provideDouble<SystemServices, FakeSystemServices>(context)),
       descriptor(provideDouble<AppDescriptor, FakeAppDescriptor>(context)),
       folders(provideDouble<Folders, TestFolders>(context, copyBundle)),
+      application(provideDouble<NativeApplication, FakeNativeApplication>(context)),
       settings(context.get<BuildSettings>()),
       webViews(provideDouble<NativeWebViewFactory, FakeWebViewFactory>(context)),
       video(provideDouble<VideoPlayer, RecordingVideoPlayer>(context))

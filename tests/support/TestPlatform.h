@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeAppDescriptor.h"
+#include "FakeNativeApplication.h"
 #include "FakeSystemServices.h"
 #include "FakeWebViewFactory.h"
 #include "ManualScheduler.h"
@@ -25,6 +26,7 @@ public:
     FakeSystemServices& system;
     FakeAppDescriptor& descriptor;
     TestFolders& folders;
+    FakeNativeApplication& application;
     BuildSettings& settings;
     FakeWebViewFactory& webViews;
     RecordingVideoPlayer& video;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include "platform/desktop/TarvelApplication.h"
 
 // Every suite runs with a Qt application on the offscreen platform, so network replies,
 // queued signals and timers work as in the app.
@@ -9,6 +9,6 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
+    TarvelApplication app(argc, argv); // the app's own event loop, with its uncaught-error hook
     return RUN_ALL_TESTS();
 }

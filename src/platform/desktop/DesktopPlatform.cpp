@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/BuildSettings.h"
+#include "platform/desktop/DesktopApplication.h"
 #include "platform/desktop/DesktopFolders.h"
 #include "platform/desktop/DesktopSystemServices.h"
 #include "platform/desktop/FileAppDescriptor.h"
@@ -34,5 +35,6 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
         context.provide<Dialogs>(std::make_unique<HeadlessDialogs>(options.answerYes));
     else
         context.provide<Dialogs>(std::make_unique<QmlDialogs>());
+    context.provide<NativeApplication>(std::make_unique<DesktopApplication>());
     return true;
 }

@@ -1,0 +1,102 @@
+#include "core/Main.h"
+
+#include "core/AppContext.h"
+#include "core/Configuration.h"
+#include "core/ConnectionManager.h"
+#include "core/DialogCodes.h"
+#include "core/EnvironmentData.h"
+#include "core/ErrorHandler.h"
+#include "core/KeyManager.h"
+#include "core/KeyProvider.h"
+#include "core/LanguageManager.h"
+#include "core/LocalContentManager.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/NativeApplication.h"
+#include "platform/SystemServices.h"
+
+#include <QDir>
+
+#include <cmath>
+
+Main::Main()
+{
+    connect(&NativeApplication::instance(), &NativeApplication::deactivated, this, &Main::deactivateHandler);
+}
+
+Main& Main::instance() { return AppContext::current().get<Main>(); }
+
+void Main::addedToStageHandler(double windowWidth)
+{
+    EnvironmentData::instance().setSubnaviWidth(windowWidth * 0.7);
+}
+
+bool Main::preinitializeHandler()
+{
+    emit step("services");
+    return KeyManager::instance().init([this] { diskCheck(); });
+}
+
+void Main::diskCheck()
+{
+    emit step("diskCheck");
+    const QString storage = Folders::instance().storage();
+    QDir().mkpath(storage);
+    const qint64 bytes = SystemServices::instance().freeSpace(storage);
+    // A system that cannot tell its free space does not block the start.
+    const double megabytes = std::round(double(bytes) / 1024 / 1024);
+    if (bytes < 0 || megabytes > Configuration::MINUMUM_SPACE) {
+        preinit();
+        return;
+    }
+    Dialogs::instance().showAlert({DialogCodes::DISK_FULL, LanguageManager::key("diskFullTitle"),
+        LanguageManager::key("diskFullText"), {}, false});
+}
+
+void Main::preinit()
+{
+    if (preinitDone_)
+        return;
+    emit step("preinit");
+    Configuration::instance().setIdentifier(KeyProvider::appid());
+    emit step("contentSeed");
+    LocalContentManager::instance().check();
+    emit step("packageSync");
+    preinitDone_ = true;
+}
+
+void Main::applicationCompleteHandler()
+{
+    emit step("applicationComplete");
+    if (!activationAttached_) {
+        activationAttached_ = true;
+        connect(&NativeApplication::instance(), &NativeApplication::activated, this, &Main::applicationActivated);
+    }
+    emit step("connectionCheck");
+    ConnectionManager::instance().check();
+}
+
+void Main::applicationActivated()
+{
+    diskCheck();
+    if (EnvironmentData::instance().startupComplete() && Configuration::instance().id() != 0 && preinitDone_)
+        emit datarunRequested();
+}
+
+void Main::deactivateHandler() { Dialogs::instance().dismiss(DialogCodes::WAIT); }
+
+void Main::uncaughtHandler(std::exception_ptr error)
+{
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        try {
+            ErrorHandler::handle(QString::fromUtf8(e.what()), ErrorHandler::UNKNOWN);
+        } catch (...) {
+        }
+    } catch (...) {
+        // Only error objects are reported; anything else thrown is dropped.
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+
+// The application root: turns the system's first events into the start-up chain, and runs
+// the activation, deactivation and uncaught-error handlers.
+class Main : public QObject {
+    Q_OBJECT
+public:
+    Main(); // listens for deactivation from the start
+    static Main& instance();
+
+    // The window is there: the side menu takes 70 % of its width.
+    void addedToStageHandler(double windowWidth);
+    // Before any view exists: native services, disk check, one-time start. False when the app exits.
+    bool preinitializeHandler();
+    // The root's views exist: activation handling and the connectivity beacon start.
+    void applicationCompleteHandler();
+    void applicationActivated();
+    void deactivateHandler();
+    // An error that escaped an event handler: reported with source 0, never ends the app.
+    void uncaughtHandler(std::exception_ptr error);
+
+    // More than MINUMUM_SPACE megabytes free, then the one-time start; else the disk-full alert.
+    void diskCheck();
+    bool preinitDone() const { return preinitDone_; }
+
+signals:
+    // Each link of the chain as it is reached (the headless host prints them).
+    void step(const QString& name);
+    // The application data sync starts (after the template folders are built).
+    void applicationDataSyncStarting();
+    // An activation after start-up: a content data run starts at once.
+    void datarunRequested();
+
+private:
+    void preinit();
+    void packageCompleted();
+
+    bool preinitDone_ = false;
+    bool activationAttached_ = false;
+};

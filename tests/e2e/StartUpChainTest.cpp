@@ -1,0 +1,68 @@
+#include "TestFiles.h"
+
+#include "core/Json.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AppRun {
+    int exitCode = -1;
+    std::vector<Json> lines;
+    QStringList steps() const
+    {
+        QStringList names;
+        for (const Json& l : lines)
+            if (l.value("event", "") == "step")
+                names << JsonText::qt(l["name"]);
+        return names;
+    }
+};
+
+AppRun runApp(const QStringList& arguments)
+{
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(TARVEL_APP, QStringList{"--headless"} + arguments);
+    AppRun run;
+    if (!app.waitForFinished(60000)) {
+        app.kill();
+        app.waitForFinished();
+        return run;
+    }
+    run.exitCode = app.exitCode();
+    for (const QByteArray& line : app.readAllStandardOutput().split('\n'))
+        if (auto json = JsonText::parse(line))
+            run.lines.push_back(*json);
+    return run;
+}
+
+}
+
+TEST(StartUpChain, RunsTheLinksInOrderAndQuitsCleanly)
+{
+    QTemporaryDir storage;
+    const AppRun run = runApp({"--storage", storage.path(), "--run-for", "1"});
+    EXPECT_EQ(run.exitCode, 0);
+    const QStringList steps = run.steps();
+    ASSERT_GE(steps.size(), 5) << steps.join(",").toStdString();
+    EXPECT_EQ(steps.mid(0, 5), QStringList({"services", "diskCheck", "preinit", "contentSeed", "packageSync"}));
+    EXPECT_TRUE(steps.contains("applicationComplete"));
+}
+
+TEST(StartUpChain, AnErrorWhileSeedingTheContentEndsWith666)
+{
+    QTemporaryDir storage;
+    TestFiles::write(storage.path() + "/content.seeding", "not a folder");
+    QTemporaryDir install;
+    TestFiles::copyTree(TARVEL_BUNDLE_DIR, install.path());
+    TestFiles::write(install.path() + "/content/images/a.png", "png");
+    const AppRun run = runApp({"--install", install.path(), "--storage", storage.path(), "--run-for", "20"});
+    EXPECT_EQ(run.exitCode, 666 & 0xff) << "a process status keeps eight bits";
+    const Json exit = {{"event", "exit"}, {"code", 666}};
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), exit), run.lines.end());
+    EXPECT_FALSE(run.steps().contains("packageSync"));
+}
