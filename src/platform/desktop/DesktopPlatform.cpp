@@ -8,6 +8,7 @@
 #include "platform/desktop/FileAppDescriptor.h"
 #include "platform/desktop/HeadlessDialogs.h"
 #include "platform/desktop/HostOptions.h"
+#include "platform/desktop/LibarchiveZipExtractor.h"
 #include "platform/desktop/QmlDialogs.h"
 #include "platform/desktop/QtScheduler.h"
 
@@ -36,5 +37,6 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
     else
         context.provide<Dialogs>(std::make_unique<QmlDialogs>());
     context.provide<NativeApplication>(std::make_unique<DesktopApplication>());
+    context.provide<ZipExtractor>(std::make_unique<LibarchiveZipExtractor>());
     return true;
 }

@@ -1,0 +1,29 @@
+#include "downloads/ContentDownloadManager.h"
+
+#include "core/AppContext.h"
+#include "downloads/DownloadJob.h"
+
+ContentDownloadManager& ContentDownloadManager::instance() { return AppContext::current().get<ContentDownloadManager>(); }
+
+void ContentDownloadManager::itemStep(DownloadJob* job)
+{
+    const QString type = job->type();
+    const QString id = job->id();
+    if (checkActive(id))
+        return;
+    const bool needsId = type == DownloadJob::ARTICLE || type == DownloadJob::GALERYIMAGE;
+    const bool owned = needsId || type == DownloadJob::VIDEO || type == DownloadJob::FEEDITEM;
+    if (!owned || (needsId && id.isEmpty()))
+        return;
+    emit itemComplete(type, id);
+}
+
+void ContentDownloadManager::complete()
+{
+    emit queueCompleted();
+    if (firstRun_) {
+        firstRun_ = false;
+        emit firstCompleted();
+    }
+    DownloadManager::complete();
+}

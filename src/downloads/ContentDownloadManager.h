@@ -1,0 +1,32 @@
+#pragma once
+
+#include "downloads/DownloadManager.h"
+
+#include <QString>
+
+// The content queue: images of articles, galleries, videos and feed items, magazine covers and
+// the images of downloadable items. The content store listens to its signals.
+class ContentDownloadManager : public DownloadManager {
+    Q_OBJECT
+public:
+    ContentDownloadManager() = default;
+    static ContentDownloadManager& instance();
+
+    bool firstRun() const { return firstRun_; }
+
+signals:
+    // The last running job of an item has ended (transferred, failed or present): the owner
+    // of type (ARTICLE, GALERYIMAGE, VIDEO or FEEDITEM) with that id is complete.
+    void itemComplete(const QString& type, const QString& id);
+    // Every completion: the page files are due to be rewritten.
+    void queueCompleted();
+    // The first completion in the process: the start advertisement and the accounts follow.
+    void firstCompleted();
+
+protected:
+    void itemStep(DownloadJob* job) override;
+    void complete() override;
+
+private:
+    bool firstRun_ = true;
+};

@@ -1,0 +1,162 @@
+#include "downloads/DownloadManager.h"
+
+#include "core/AppContext.h"
+#include "downloads/DownloadJob.h"
+#include "downloads/ProgressDialogManager.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+constexpr int MinimumAddressLength = 6;
+constexpr int FlushDelayMs = 2000;
+}
+
+DownloadManager::DownloadManager()
+{
+    const int clients = (maxSync + ConnectionsPerClient - 1) / ConnectionsPerClient;
+    for (int i = 0; i < clients; ++i)
+        clients_.push_back(std::make_unique<HttpClient>());
+}
+
+DownloadManager::~DownloadManager()
+{
+    if (AppContext::current().has<Scheduler>())
+        Scheduler::instance().cancel(flushTimer_);
+    if (AppContext::current().has<ProgressDialogManager>())
+        ProgressDialogManager::instance().release(this);
+    // Running jobs hold replies of this queue's clients: they go first.
+    for (auto& [stamp, job] : queue_)
+        delete job;
+    qDeleteAll(active_);
+}
+
+bool DownloadManager::add(DownloadJob* job)
+{
+    if (!job)
+        return false;
+    const bool refused = !job->hasRequest() || job->requestAddress().size() < MinimumAddressLength
+        || job->local().isEmpty() || waitingPaths_.contains(job->localpath());
+    if (refused) {
+        job->deleteLater();
+        return false;
+    }
+    job->setParent(this);
+    job->setTimeoutMs(timeoutMs_);
+    queue_.emplace(job->timestamp(), job);
+    ++waitingPaths_[job->localpath()];
+    return true;
+}
+
+void DownloadManager::checkQueue()
+{
+    total_ = std::max<qint64>({qint64(total_), qint64(queue_.size() + active_.size()) - 1, 0});
+    if (!queue_.empty() && active_.size() < maxSync) {
+        if (!working_)
+            ProgressDialogManager::instance().setTarget(this);
+        startJobs();
+        return;
+    }
+    completeIfIdle();
+}
+
+void DownloadManager::completeIfIdle()
+{
+    if (!active_.isEmpty() || !queue_.empty() || completed_ || holdsCompletion())
+        return;
+    completed_ = true;
+    complete();
+    Scheduler::instance().cancel(flushTimer_);
+    flushTimer_ = Scheduler::instance().after(FlushDelayMs, [this] {
+        flushTimer_ = 0;
+        flush();
+    });
+}
+
+void DownloadManager::startJobs()
+{
+    // An item step may call back into checkQueue; the loop that runs already takes those jobs.
+    if (starting_)
+        return;
+    starting_ = true;
+    while (!queue_.empty() && active_.size() < maxSync) {
+        DownloadJob* job = queue_.begin()->second;
+        queue_.erase(queue_.begin());
+        if (--waitingPaths_[job->localpath()] == 0)
+            waitingPaths_.remove(job->localpath());
+        if (QFileInfo::exists(job->local())) {
+            ++done_;
+            itemStep(job);
+            job->deleteLater();
+            continue;
+        }
+        startJob(job);
+    }
+    starting_ = false;
+    if (active_.isEmpty())
+        completeIfIdle();
+}
+
+void DownloadManager::startJob(DownloadJob* job)
+{
+    active_.append(job);
+    working_ = true;
+    connect(job, &DownloadJob::downloadComplete, this, &DownloadManager::onJobEnded);
+    connect(job, &DownloadJob::downloadError, this, &DownloadManager::onJobEnded);
+    HttpClient& client = freeClient();
+    clientOf_.insert(job, &client);
+    job->load(client);
+    ProgressDialogManager::instance().update();
+}
+
+HttpClient& DownloadManager::freeClient()
+{
+    HttpClient* best = clients_.front().get();
+    int fewest = INT_MAX;
+    for (const auto& client : clients_) {
+        const int n = int(std::count(clientOf_.cbegin(), clientOf_.cend(), client.get()));
+        if (n < fewest) {
+            fewest = n;
+            best = client.get();
+        }
+    }
+    return *best;
+}
+
+void DownloadManager::onJobEnded(DownloadJob* job)
+{
+    if (job->cancelled() || !active_.contains(job))
+        return;
+    active_.removeOne(job);
+    clientOf_.remove(job);
+    working_ = false;
+    ++done_;
+    checkJob(job);
+    job->deleteLater();
+}
+
+void DownloadManager::checkJob(DownloadJob* job)
+{
+    itemStep(job);
+    checkQueue();
+    ProgressDialogManager::instance().update();
+}
+
+bool DownloadManager::checkActive(const QString& id) const
+{
+    return std::any_of(active_.cbegin(), active_.cend(), [&](const DownloadJob* j) { return j->id() == id; });
+}
+
+void DownloadManager::complete() { ProgressDialogManager::instance().setTarget(nullptr); }
+
+void DownloadManager::flush()
+{
+    for (auto& [stamp, job] : queue_)
+        job->deleteLater();
+    queue_.clear();
+    waitingPaths_.clear();
+    done_ = 0;
+    total_ = 0;
+    completed_ = false;
+}

@@ -1,0 +1,98 @@
+#include "downloads/SystemDownloadManager.h"
+
+#include "core/AppContext.h"
+#include "core/AtomicFile.h"
+#include "core/BuildSettings.h"
+#include "core/Configuration.h"
+#include "core/ErrorHandler.h"
+#include "core/SafePath.h"
+#include "core/SignatureVerifier.h"
+#include "downloads/DownloadJob.h"
+#include "platform/Scheduler.h"
+#include "platform/ZipExtractor.h"
+#include "templates/DataManager.h"
+#include "templates/HTMLManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+SystemDownloadManager::SystemDownloadManager() = default;
+
+SystemDownloadManager& SystemDownloadManager::instance() { return AppContext::current().get<SystemDownloadManager>(); }
+
+void SystemDownloadManager::itemStep(DownloadJob* job)
+{
+    // After a failed archive download there is no file, and the template folder stays as it was.
+    if (job->type() == DownloadJob::TEMPLATE && QFileInfo::exists(job->local()))
+        unpack(job->local(), job->remotePath().url);
+}
+
+void SystemDownloadManager::complete()
+{
+    DownloadManager::complete();
+    Configuration::instance().loadStyle();
+    DataManager::instance().dataCompleted();
+}
+
+void SystemDownloadManager::unpack(const QString& archive, const QUrl& address)
+{
+    ++pending_;
+    const QString key = BuildSettings::instance().packageKey;
+    if (key.isEmpty()) {
+        extract(archive);
+        return;
+    }
+    // Template code runs in the pages: only a validly signed archive is unpacked.
+    QUrl signature = address;
+    signature.setPath(address.path() + ".sig");
+    HttpRequest request = HttpRequest::get(signature);
+    signatures_.send(request, [this, archive, key](const HttpResponse& response) {
+        const auto bytes = AtomicFile::read(archive);
+        if (response.ok && bytes && SignatureVerifier::verify(*bytes, response.body, key)) {
+            extract(archive);
+            return;
+        }
+        ErrorHandler::handle("template archive refused: no valid signature", ErrorHandler::DATAMANAGER);
+        finishUnpack(archive, false, 0);
+    });
+}
+
+void SystemDownloadManager::extract(const QString& archive)
+{
+    const QString name = Configuration::instance().templateName();
+    if (!SafePath::isSafeElement(name)) {
+        // Reported on the next pass, as an extraction would be, so the queue never re-enters itself.
+        QMetaObject::invokeMethod(this, [this, archive] { finishUnpack(archive, false, 0); }, Qt::QueuedConnection);
+        return;
+    }
+    ZipExtractor& extractor = ZipExtractor::instance();
+    if (!listening_) {
+        connect(&extractor, &ZipExtractor::finished, this, &SystemDownloadManager::onExtracted);
+        listening_ = true;
+    }
+    const int ticket = extractor.extract(archive, HTMLManager::instance().templates() + '/' + name);
+    extractions_.insert(ticket, archive);
+}
+
+void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int refused)
+{
+    const auto it = extractions_.find(ticket);
+    if (it == extractions_.end())
+        return;
+    const QString archive = it.value();
+    extractions_.erase(it);
+    finishUnpack(archive, ok, refused);
+}
+
+void SystemDownloadManager::finishUnpack(const QString& archive, bool ok, int refused)
+{
+    if (ok) {
+        Scheduler::instance().after(ArchiveDeleteDelayMs, [archive] { QFile::remove(archive); });
+    } else {
+        // A damaged or refused archive is not kept for another try.
+        QFile::remove(archive);
+    }
+    --pending_;
+    emit templateUnpacked(ok, refused);
+    checkQueue();
+}

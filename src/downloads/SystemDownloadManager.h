@@ -1,0 +1,38 @@
+#pragma once
+
+#include "downloads/DownloadManager.h"
+
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+// The system queue: the assets of the application data and the template archive, which it
+// unpacks into the configured template's folder before it completes.
+class SystemDownloadManager : public DownloadManager {
+    Q_OBJECT
+public:
+    static constexpr int ArchiveDeleteDelayMs = 15000;
+
+    SystemDownloadManager();
+    static SystemDownloadManager& instance();
+
+signals:
+    // An archive was unpacked (ok) or refused; refused counts entries that would have left the folder.
+    void templateUnpacked(bool ok, int refusedEntries);
+
+protected:
+    void itemStep(DownloadJob* job) override;
+    void complete() override;
+    bool holdsCompletion() const override { return pending_ > 0; }
+
+private:
+    void unpack(const QString& archive, const QUrl& address);
+    void extract(const QString& archive);
+    void onExtracted(int ticket, bool ok, const QString& error, int refused);
+    void finishUnpack(const QString& archive, bool ok, int refused);
+
+    int pending_ = 0; // signature checks and extractions under way
+    QHash<int, QString> extractions_;
+    HttpClient signatures_;
+    bool listening_ = false;
+};

@@ -1,0 +1,136 @@
+#include "platform/desktop/LibarchiveZipExtractor.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace {
+
+using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
+
+QString entryName(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return QString::fromUtf8(utf8);
+    const char* raw = archive_entry_pathname(entry);
+    return raw ? QString::fromLocal8Bit(raw) : QString();
+}
+
+bool isPlainEntry(archive_entry* entry)
+{
+    const auto type = archive_entry_filetype(entry);
+    return (type == AE_IFREG || type == AE_IFDIR) && !archive_entry_hardlink(entry) && !archive_entry_symlink(entry);
+}
+
+// Copies the entry's data; false on a damaged archive.
+bool copyData(archive* in, archive* out, QString& error)
+{
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int r = archive_read_data_block(in, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(in));
+            return false;
+        }
+        if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(out));
+            return false;
+        }
+    }
+}
+
+}
+
+LibarchiveZipExtractor::LibarchiveZipExtractor()
+{
+    context_ = new QObject;
+    context_->moveToThread(&worker_);
+    connect(&worker_, &QThread::finished, context_, &QObject::deleteLater);
+    worker_.start();
+}
+
+LibarchiveZipExtractor::~LibarchiveZipExtractor()
+{
+    worker_.quit();
+    worker_.wait();
+}
+
+int LibarchiveZipExtractor::extract(const QString& archivePath, const QString& folder)
+{
+    const int ticket = next_++;
+    QMetaObject::invokeMethod(context_, [this, ticket, archivePath, folder] {
+        const Result r = unpack(archivePath, folder);
+        QMetaObject::invokeMethod(this, [this, ticket, r] { emit finished(ticket, r.ok, r.error, r.refused); },
+            Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    return ticket;
+}
+
+bool LibarchiveZipExtractor::isSafeEntryName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith('/') || name.contains('\\') || name.contains(QChar(0)))
+        return false;
+    const QStringList parts = name.split('/', Qt::SkipEmptyParts);
+    if (parts.isEmpty() || (parts.first().size() == 2 && parts.first()[1] == ':'))
+        return false;
+    for (const QString& part : parts)
+        if (part == "..")
+            return false;
+    return true;
+}
+
+LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& archivePath, const QString& folder)
+{
+    Result result;
+    if (!QDir().mkpath(folder)) {
+        result.error = "cannot create " + folder;
+        return result;
+    }
+    const QString base = QDir(folder).absolutePath();
+    ArchivePtr in(archive_read_new(), archive_read_free);
+    ArchivePtr out(archive_write_disk_new(), archive_write_free);
+    archive_read_support_format_zip(in.get());
+    // The names are checked and prefixed here; the flags guard against links met on disk.
+    archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    if (archive_read_open_filename(in.get(), archivePath.toLocal8Bit().constData(), 64 * 1024) != ARCHIVE_OK) {
+        result.error = QString::fromUtf8(archive_error_string(in.get()));
+        return result;
+    }
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(in.get(), &entry);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r < ARCHIVE_WARN) {
+            result.error = QString::fromUtf8(archive_error_string(in.get()));
+            return result;
+        }
+        const QString name = entryName(entry);
+        if (!isSafeEntryName(name) || !isPlainEntry(entry)) {
+            ++result.refused;
+            continue;
+        }
+        const QByteArray target = (base + '/' + name).toLocal8Bit();
+        archive_entry_set_pathname(entry, target.constData());
+        if (archive_write_header(out.get(), entry) < ARCHIVE_WARN) {
+            ++result.refused;
+            continue;
+        }
+        if (!copyData(in.get(), out.get(), result.error))
+            return result;
+        if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN) {
+            result.error = QString::fromUtf8(archive_error_string(out.get()));
+            return result;
+        }
+    }
+    result.ok = true;
+    return result;
+}

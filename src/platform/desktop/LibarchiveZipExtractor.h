@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/ZipExtractor.h"
+
+#include <QThread>
+
+// Zip extraction on libarchive, on one worker thread; results come back on the UI thread.
+// Every entry name is checked before anything is written: absolute names, ".." parts, links
+// and special files are refused, the rest lands inside the target folder.
+class LibarchiveZipExtractor : public ZipExtractor {
+    Q_OBJECT
+public:
+    LibarchiveZipExtractor();
+    ~LibarchiveZipExtractor() override;
+
+    int extract(const QString& archive, const QString& folder) override;
+
+    struct Result {
+        bool ok = false;
+        QString error;
+        int refused = 0;
+    };
+    // The extraction itself, on the calling thread.
+    static Result unpack(const QString& archive, const QString& folder);
+    // True for a relative name of plain parts, none of them "..".
+    static bool isSafeEntryName(const QString& name);
+
+private:
+    QThread worker_;
+    QObject* context_ = nullptr; // lives on the worker thread
+    int next_ = 1;
+};
