@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/HostOptions.h"
+#include "platform/desktop/NativeLayer.h"
 #include "platform/desktop/QmlDialogs.h"
 #include "platform/desktop/StdoutLine.h"
 
@@ -57,6 +58,7 @@ bool AppWindow::load(QString& error)
         error = "the window could not be created";
         return false;
     }
+    NativeLayer::setContainer(window_->findChild<QQuickItem*>("webViewContainer"));
     watchStartup();
     return true;
 }

@@ -159,12 +159,15 @@ void WebViewManager::onLoadError(int code)
     if (!html_)
         return;
     NativeWebView* current = web();
+    // A cancelled load is no failure, also while the first page is still loading: a page that
+    // sends an app-call as it loads would otherwise be loaded again and again.
+    if (code == NativeWebView::CANCELLED)
+        return;
     if (current && current->location().isEmpty()) {
         html_->errorHandler();
         return;
     }
-    if (code != NativeWebView::CANCELLED)
-        noConnection();
+    noConnection();
 }
 
 void WebViewManager::noConnection()

@@ -11,6 +11,8 @@
 #include "platform/desktop/LibarchiveZipExtractor.h"
 #include "platform/desktop/QmlDialogs.h"
 #include "platform/desktop/QtScheduler.h"
+#include "platform/desktop/QtVideoPlayer.h"
+#include "platform/desktop/WebEngineViewFactory.h"
 
 bool DesktopPlatform::install(AppContext& context, const HostOptions& options, QString& error)
 {
@@ -38,5 +40,7 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
         context.provide<Dialogs>(std::make_unique<QmlDialogs>());
     context.provide<NativeApplication>(std::make_unique<DesktopApplication>());
     context.provide<ZipExtractor>(std::make_unique<LibarchiveZipExtractor>());
+    context.provide<NativeWebViewFactory>(std::make_unique<WebEngineViewFactory>());
+    context.provide<VideoPlayer>(std::make_unique<QtVideoPlayer>());
     return true;
 }

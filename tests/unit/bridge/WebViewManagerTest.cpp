@@ -155,7 +155,10 @@ TEST_F(WebViewManagerTest, LoadErrors)
     FakeWebView* web = platform.webViews.last();
     const QString address = web->loads.value(0);
 
-    // Nothing showed yet: the view tries its own address again, whatever the code.
+    // Nothing showed yet: the view tries its own address again; a cancelled load (an app-call
+    // sent while the page loads) is no failure.
+    web->fail(NativeWebView::CANCELLED);
+    EXPECT_EQ(web->loads, QStringList{address});
     web->fail(-102);
     EXPECT_EQ(web->loads, (QStringList{address, address}));
     EXPECT_TRUE(platform.dialogs.ofKind("alert").isEmpty());

@@ -1,0 +1,39 @@
+import QtQuick
+import QtWebEngine
+
+// One native web view of the bridge. The C++ side (bridge) places it, loads it and decides
+// every navigation; this file only forwards the engine's reports.
+WebEngineView {
+    id: view
+
+    required property QtObject bridge
+
+    x: 0
+    y: 0
+    width: 0
+    height: 0
+    visible: false
+    backgroundColor: bridge.transparentBackground ? "transparent" : bridge.backgroundColor
+
+    settings.playbackRequiresUserGesture: bridge.playbackRequiresUserGesture
+    settings.errorPageEnabled: false
+    settings.javascriptCanOpenWindows: false
+    settings.showScrollBars: false
+    settings.focusOnNavigationEnabled: false
+    // The templates read the page files and pictures beside them ("../content/...").
+    settings.localContentCanAccessFileUrls: true
+    settings.localContentCanAccessRemoteUrls: true
+
+    onNavigationRequested: function (request) {
+        if (!bridge.acceptNavigation(request.url, request.isMainFrame, request.navigationType))
+            request.reject()
+    }
+    onLoadingChanged: function (info) {
+        bridge.loadingChanged(info.url, info.status, info.errorCode)
+    }
+    onUrlChanged: bridge.urlChanged(view.url)
+    // The desktop's long press.
+    onContextMenuRequested: function (request) {
+        request.accepted = true
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/VideoPlayer.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QUrl>
+
+// The video player on Qt Multimedia: an instance of VideoPlayerHost.qml in the native layer.
+class QtVideoPlayer : public VideoPlayer {
+    Q_OBJECT
+    Q_PROPERTY(QUrl source MEMBER source_ CONSTANT)
+    Q_PROPERTY(bool withControls MEMBER withControls_ CONSTANT)
+public:
+    explicit QtVideoPlayer(QUrl component = QUrl("qrc:/qml/VideoPlayerHost.qml"));
+    ~QtVideoPlayer() override;
+
+    void play(const QString& path, const QRect& pixels, bool withControls) override;
+    void stop() override;
+
+    // Called by the QML player.
+    Q_INVOKABLE void reportEnded();
+    Q_INVOKABLE void reportError(const QString& error);
+
+private:
+    QUrl component_;
+    QUrl source_;
+    bool withControls_ = false;
+    QPointer<QQuickItem> item_;
+};
