@@ -4,3 +4,6 @@ class DemoServer;
 
 // Each module serves one part of the server interface from the data folder.
 void registerCoreRoutes(DemoServer& server);
+void registerAccountRoutes(DemoServer& server);
+void registerTwitterRoutes(DemoServer& server);
+void registerPushRoutes(DemoServer& server);

@@ -48,6 +48,9 @@ int main(int argc, char** argv)
 
     DemoServer server(data, db);
     registerCoreRoutes(server);
+    registerAccountRoutes(server);
+    registerTwitterRoutes(server);
+    registerPushRoutes(server);
 
     const int bound = server.bind(port);
     if (bound < 0) {

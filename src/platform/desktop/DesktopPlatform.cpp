@@ -9,6 +9,7 @@
 #include "platform/desktop/HeadlessDialogs.h"
 #include "platform/desktop/HostOptions.h"
 #include "platform/desktop/LibarchiveZipExtractor.h"
+#include "platform/desktop/KeychainSecureStore.h"
 #include "platform/desktop/QmlDialogs.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/desktop/QtVideoPlayer.h"
@@ -30,6 +31,7 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
     }
 
     context.provide<BuildSettings>(std::move(settings));
+    const QString appId = descriptor->id();
     context.provide<AppDescriptor>(std::move(descriptor));
     context.provide<Scheduler>(std::make_unique<QtScheduler>());
     context.provide<Folders>(std::make_unique<DesktopFolders>(options.install, options.storage, options.documents));
@@ -42,5 +44,6 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
     context.provide<ZipExtractor>(std::make_unique<LibarchiveZipExtractor>());
     context.provide<NativeWebViewFactory>(std::make_unique<WebEngineViewFactory>());
     context.provide<VideoPlayer>(std::make_unique<QtVideoPlayer>());
+    context.provide<SecureStore>(std::make_unique<KeychainSecureStore>(appId));
     return true;
 }
