@@ -7,3 +7,4 @@ void registerCoreRoutes(DemoServer& server);
 void registerAccountRoutes(DemoServer& server);
 void registerTwitterRoutes(DemoServer& server);
 void registerPushRoutes(DemoServer& server);
+void registerContentRoutes(DemoServer& server);

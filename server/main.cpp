@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     registerAccountRoutes(server);
     registerTwitterRoutes(server);
     registerPushRoutes(server);
+    registerContentRoutes(server);
 
     const int bound = server.bind(port);
     if (bound < 0) {
