@@ -1,0 +1,17 @@
+#include "shell/ViewKinds.h"
+
+#include "core/AppContext.h"
+#include "shell/Blind.h"
+
+ViewKinds::ViewKinds()
+{
+    add(BLIND, [](const Json&, QObject* parent) { return new Blind(parent); });
+}
+
+ViewKinds& ViewKinds::instance() { return AppContext::current().get<ViewKinds>(); }
+
+QObject* ViewKinds::create(const QString& kind, const Json& data, QObject* parent) const
+{
+    auto it = factories_.find(kind);
+    return it == factories_.end() ? nullptr : (*it)(data, parent);
+}
