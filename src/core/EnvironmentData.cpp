@@ -1,6 +1,7 @@
 #include "core/EnvironmentData.h"
 #include <QVariant>
 
+#include "bridge/WebViewManager.h"
 #include "core/AppContext.h"
 #include "platform/SystemServices.h"
 
@@ -64,4 +65,25 @@ void EnvironmentData::setSubmenuView(QObject* view)
         return;
     submenuView_ = view;
     emit submenuViewChanged();
+}
+
+void EnvironmentData::toggleSubnavi()
+{
+    const double target = subnaviOpen_ ? 0 : -subnaviWidth_;
+    setSubnaviOpen(!subnaviOpen_);
+    auto& scheduler = Scheduler::instance();
+    scheduler.cancel(slide_);
+    slideStep(WebViewManager::instance().viewportOffset(), target, scheduler.nowMs());
+}
+
+void EnvironmentData::slideStep(double from, double to, qint64 start)
+{
+    auto& scheduler = Scheduler::instance();
+    const double t = qBound(0.0, double(scheduler.nowMs() - start) / SUBNAVI_SLIDE_MS, 1.0);
+    const double eased = 1 - (1 - t) * (1 - t); // ease out: quick start, gentle stop
+    WebViewManager::instance().setViewportOffset(from + (to - from) * eased);
+    const qint64 left = start + SUBNAVI_SLIDE_MS - scheduler.nowMs();
+    slide_ = left > 0 ? scheduler.after(int(qMin<qint64>(SUBNAVI_STEP_MS, left)), [this, from, to, start] {
+        slideStep(from, to, start);
+    }) : 0;
 }

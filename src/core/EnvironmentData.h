@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Scheduler.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -19,6 +21,11 @@ public:
     double subnaviWidth() const { return subnaviWidth_; }
     void setSubnaviWidth(double w);
     bool subnaviOpen() const { return subnaviOpen_; }
+    // Opens or closes the side menu: the web view host's viewportOffset slides to -subnaviWidth
+    // (open) or 0 (closed) over SUBNAVI_SLIDE_MS; a toggle while sliding starts from where it is.
+    Q_INVOKABLE void toggleSubnavi();
+    static constexpr int SUBNAVI_SLIDE_MS = 500;
+    static constexpr int SUBNAVI_STEP_MS = 16;
     bool adVisible() const { return adVisible_; }
     // Sets the main view's state and, when false, selects the start tab and completes start-up.
     void setAdVisible(bool visible);
@@ -53,6 +60,9 @@ protected:
     void setSubnaviOpen(bool open);
 
 private:
+    void slideStep(double from, double to, qint64 start);
+
+private:
     bool isIOS_ = false;
     double subnaviWidth_ = 0;
     bool subnaviOpen_ = false;
@@ -64,4 +74,5 @@ private:
     QPointer<QObject> mainView_;
     QPointer<QObject> submenuView_;
     QPointer<QObject> subcontent_;
+    Scheduler::TimerId slide_ = 0;
 };

@@ -1,10 +1,13 @@
 #include "shell/ViewKinds.h"
 
+#include "bridge/HTMLView.h"
 #include "core/AppContext.h"
+#include "platform/NativeWebView.h"
 #include "shell/Blind.h"
 
 ViewKinds::ViewKinds()
 {
+    add(HTML_VIEW, [](const Json& data, QObject* parent) { return new HTMLView(data, parent); });
     add(BLIND, [](const Json&, QObject* parent) { return new Blind(parent); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/EnvironmentData.h"
+#include "shell/SubmenuView.h"
 #include "shell/TarvelAppViewNavigator.h"
 #include "shell/ViewEntry.h"
 #include "shell/ViewKinds.h"
@@ -50,8 +51,8 @@ void ViewManager::setMain(const Json& entries)
 void ViewManager::setSub(const Json& entries)
 {
     sub_ = entries.is_array() ? entries : Json::array();
-    if (QObject* menu = EnvironmentData::instance().submenuView())
-        QMetaObject::invokeMethod(menu, "rebuild");
+    if (auto* menu = qobject_cast<SubmenuView*>(EnvironmentData::instance().submenuView()))
+        menu->setButtons(sub_);
 }
 
 bool ViewManager::shows(const TarvelAppViewNavigator& navigator, const Json& entry) const

@@ -1,0 +1,118 @@
+#include "shell/MainView.h"
+
+#include "bridge/WebViewManager.h"
+#include "core/AppContext.h"
+#include "core/Configuration.h"
+#include "core/EnvironmentData.h"
+#include "shell/TarvelAppTabbedNavigator.h"
+#include "shell/TarvelAppViewNavigator.h"
+#include "shell/ViewKinds.h"
+#include "shell/ViewManager.h"
+#include "templates/HTMLManager.h"
+
+#include <QMetaObject>
+#include <QRegularExpression>
+
+MainView::MainView()
+{
+    auto& environment = EnvironmentData::instance();
+    environment.setMainView(this);
+    connect(&environment, &EnvironmentData::selectTabRequested, this, [this](int index) {
+        if (tabs_)
+            tabs_->select(index);
+    });
+    connect(&Configuration::instance(), &Configuration::styleChanged, this, &MainView::readHighlight);
+    readHighlight();
+}
+
+MainView& MainView::instance() { return AppContext::current().get<MainView>(); }
+
+QObject* MainView::tabbedNavigatorObject() const { return tabs_; }
+
+void MainView::setState(const QString& state)
+{
+    if (state == state_ || (state != AD && state != NORMAL))
+        return;
+    state_ = state;
+    if (state_ == NORMAL)
+        enterNormal();
+    emit stateChanged();
+}
+
+void MainView::enterNormal()
+{
+    // The main view goes to "normal" once; the tabs are the configuration's of that moment.
+    if (!tabs_)
+        tabs_ = new TarvelAppTabbedNavigator(ViewManager::instance().mainviews(), this);
+    EnvironmentData::instance().setTabbedNavigator(tabs_);
+    WebViewManager::instance().updateViewport();
+}
+
+void MainView::checkHomeButton(const QString& address)
+{
+    if (address.isEmpty())
+        return;
+    const QString piece = address.section('/', -1);
+    QString button;
+    if (piece == HTMLManager::HOME || piece == HTMLManager::USER) {
+        button.clear();
+    } else if (piece == HTMLManager::NEWSFEED) {
+        button = HOME;
+    } else {
+        NativeWebView* web = WebViewManager::instance().web();
+        button = web && web->canGoBack() ? BACK : HOME;
+    }
+    if (button == actionButton_)
+        return;
+    actionButton_ = button;
+    emit actionButtonChanged();
+}
+
+void MainView::tapActionButtons(double x)
+{
+    if (actionButton_.isEmpty() || x > TAP_REACH || !tabs_)
+        return;
+    if (actionButton_ == HOME) {
+        goHome();
+        return;
+    }
+    // Back always means the web history of the page on screen.
+    if (TarvelAppViewNavigator* tab = tabs_->selected())
+        if (QObject* view = tab->activeView())
+            QMetaObject::invokeMethod(view, "back");
+}
+
+void MainView::goHome()
+{
+    if (!tabs_ || !tabs_->last())
+        return;
+    TarvelAppTabbedNavigator::Batch batch(*tabs_);
+    tabs_->last()->replace(ViewKinds::HTML_VIEW, Json{{"data", HTMLManager::HOME}, {"external", false}});
+    tabs_->select(tabs_->lastIndex());
+}
+
+void MainView::tapNavigationArea(double x)
+{
+    const Json& sub = ViewManager::instance().sub();
+    if (x <= TAP_REACH && sub.is_array() && !sub.empty())
+        EnvironmentData::instance().toggleSubnavi();
+}
+
+void MainView::readHighlight()
+{
+    // "#RRGGBB" or "0xRRGGBB" text in the template's colours, or the number itself.
+    const Json& style = Configuration::instance().style();
+    QString value = DEFAULT_HIGHLIGHT;
+    if (style.is_object() && style.contains("menuHighlight") && style["menuHighlight"].is_number_unsigned()) {
+        value = QString("#%1").arg(style["menuHighlight"].get<quint32>() & 0xFFFFFF, 6, 16, QChar('0'));
+    } else {
+        static const QRegularExpression hex("^(#|0x)([0-9a-f]{6})$", QRegularExpression::CaseInsensitiveOption);
+        const auto match = hex.match(JsonText::string(style, "menuHighlight").trimmed());
+        if (match.hasMatch())
+            value = "#" + match.captured(2).toLower();
+    }
+    if (value == menuHighlight_)
+        return;
+    menuHighlight_ = value;
+    emit menuHighlightChanged();
+}
