@@ -1,4 +1,5 @@
 #include "DemoServer.h"
+#include "PackageSigner.h"
 #include "Routes.h"
 
 #include <csignal>
@@ -18,7 +19,7 @@ void onSignal(int)
 
 int usage()
 {
-    std::cerr << "usage: tarvel-demo-server --port N --data DIR [--db FILE]\n";
+    std::cerr << "usage: tarvel-demo-server --port N --data DIR [--db FILE] [--package-key PEM]\n";
     return 2;
 }
 
@@ -27,7 +28,7 @@ int usage()
 int main(int argc, char** argv)
 {
     int port = -1;
-    std::string data, db;
+    std::string data, db, packageKey;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc)
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
             data = argv[++i];
         else if (a == "--db")
             db = argv[++i];
+        else if (a == "--package-key")
+            packageKey = argv[++i];
         else
             return usage();
     }
@@ -47,11 +50,17 @@ int main(int argc, char** argv)
         db = (std::filesystem::temp_directory_path() / ("tarvel-demo-" + std::to_string(::getpid()) + ".db")).string();
 
     DemoServer server(data, db);
+    std::optional<PackageSigner> signer;
+    if (!packageKey.empty() && !(signer = PackageSigner::fromPemFile(packageKey))) {
+        std::cerr << "tarvel-demo-server: " << packageKey << " holds no Ed25519 private key\n";
+        return 2;
+    }
     registerCoreRoutes(server);
     registerAccountRoutes(server);
     registerTwitterRoutes(server);
     registerPushRoutes(server);
     registerContentRoutes(server);
+    registerPackageRoutes(server, signer);
 
     const int bound = server.bind(port);
     if (bound < 0) {

@@ -14,6 +14,8 @@
 #include "platform/Folders.h"
 #include "platform/NativeApplication.h"
 #include "platform/SystemServices.h"
+#include "templates/HTMLManager.h"
+#include "templates/PackageManager.h"
 
 #include <QDir>
 
@@ -62,7 +64,21 @@ void Main::preinit()
     emit step("contentSeed");
     LocalContentManager::instance().check();
     emit step("packageSync");
+    PackageManager& package = PackageManager::instance();
+    if (!packageConnected_) {
+        packageConnected_ = true;
+        connect(&package, &PackageManager::completed, this, &Main::packageCompleted);
+    }
+    package.init();
     preinitDone_ = true;
+}
+
+void Main::packageCompleted()
+{
+    emit step("templateFolders");
+    HTMLManager::instance().init();
+    emit step("applicationDataSync");
+    emit applicationDataSyncStarting();
 }
 
 void Main::applicationCompleteHandler()

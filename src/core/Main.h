@@ -41,5 +41,6 @@ private:
     void packageCompleted();
 
     bool preinitDone_ = false;
+    bool packageConnected_ = false;
     bool activationAttached_ = false;
 };

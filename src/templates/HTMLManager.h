@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The working copy of the templates ("html" in the storage folder), the folder template
 // archives are unpacked into ("templates"), and the local address of every view.
@@ -21,12 +22,18 @@ public:
 
     static HTMLManager& instance();
 
-    // Builds the working copy from the install folder "html" and the package records.
-    void init();
+    // Builds the working copy from the install folder "html" and the package records, at every
+    // launch. A file that cannot be read or written is skipped (named in the result); the rest goes on.
+    QStringList init();
 
     // "file://" + working "index.html" + "?" + base64 of {"view": view, "data": data}.
     QString getPath(const QString& view, const QString& data = {}) const;
     QString base() const;      // the install folder "html"
     QString working() const;   // the storage folder "html"
     QString templates() const; // the storage folder "templates"
+
+    static bool isSkipped(const QString& fileName); // "scss", "map" and "xml" never go into the copy
+
+private:
+    void copyFolder(const QString& folder, const QString& relative, QStringList& failed) const;
 };

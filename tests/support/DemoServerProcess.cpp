@@ -6,12 +6,12 @@
 
 #include <QRegularExpression>
 
-DemoServerProcess::DemoServerProcess(const QString& dataFolder)
+DemoServerProcess::DemoServerProcess(const QString& dataFolder, const QStringList& extra)
 {
     const QString data = dataFolder.isEmpty() ? TestFiles::sourcePath("server/data") : dataFolder;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(TARVEL_DEMO_SERVER,
-        {"--port", "0", "--data", data, "--db", databaseFolder_.path() + "/accounts.db"});
+        QStringList{"--port", "0", "--data", data, "--db", databaseFolder_.path() + "/accounts.db"} + extra);
     if (!process_.waitForStarted(5000))
         return;
     QByteArray out;

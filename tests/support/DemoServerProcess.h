@@ -9,8 +9,8 @@
 // A tarvel-demo-server on a free loopback port for one test; stopped when destroyed.
 class DemoServerProcess {
 public:
-    // dataFolder: the sample data by default.
-    explicit DemoServerProcess(const QString& dataFolder = {});
+    // dataFolder: the sample data by default; extra: more command-line options of the server.
+    explicit DemoServerProcess(const QString& dataFolder = {}, const QStringList& extra = {});
     ~DemoServerProcess();
 
     bool started() const { return port_ > 0; }

@@ -1,0 +1,2 @@
+// Another build's own script; the demo build never loads it.
+window.tarvelCustom = { build: "riftborne" };

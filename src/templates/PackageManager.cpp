@@ -1,0 +1,165 @@
+#include "templates/PackageManager.h"
+
+#include "content/ObjectSerializer.h"
+#include "core/AppContext.h"
+#include "core/AtomicFile.h"
+#include "core/BuildSettings.h"
+#include "core/HttpClient.h"
+#include "core/KeyProvider.h"
+#include "core/TarvelConstants.h"
+#include "platform/Folders.h"
+#include "platform/SystemServices.h"
+#include "templates/HTMLManager.h"
+#include "templates/PackageFile.h"
+#include "templates/PackageSignature.h"
+
+PackageManager::PackageManager()
+    : BASE(TarvelConstants::instance().PACKAGE + (KeyProvider::appid().contains("development") ? "debug/" : "")),
+      FILES(BASE + "files")
+{
+}
+
+PackageManager& PackageManager::instance() { return AppContext::current().get<PackageManager>(); }
+
+QString PackageManager::storeFile() const { return Folders::instance().storage() + "/packages.tvk"; }
+
+void PackageManager::init()
+{
+    if (started_)
+        return;
+    started_ = true;
+    const auto shipped = AtomicFile::read(HTMLManager::instance().base() + "/package.json");
+    if (!shipped) {
+        shippedFailed_ = true;
+        checkComplete();
+        return;
+    }
+    packageLoadHandler(*shipped, true);
+}
+
+void PackageManager::packageLoadHandler(const QByteArray& text, bool fromInstall)
+{
+    const auto list = JsonText::parse(text);
+    const bool usable = list && list->is_object();
+    if (fromInstall) {
+        processingShipped_ = true;
+        if (usable)
+            checkEntries(list->value("files", Json::array()), true, false);
+        processingShipped_ = false;
+        loadRemote();
+        return;
+    }
+    if (usable) {
+        checkEntries(list->value("files", Json::array()), false, false);
+        const auto custom = list->find("custom");
+        if (custom != list->end() && custom->is_object())
+            checkEntries(custom->value(JsonText::utf8(KeyProvider::appid()), Json::array()), false, true);
+    }
+    serverDealtWith_ = true;
+    checkComplete();
+}
+
+void PackageManager::loadRemote()
+{
+    const QUrl list(BASE + "package.json");
+    HttpClient::instance().send(HttpRequest::get(list), [this, list](const HttpResponse& answer) {
+        if (!answer.ok)
+            return remoteListFailed();
+        if (BuildSettings::instance().packageKey.isEmpty())
+            return packageLoadHandler(answer.body, false);
+        // A signing key is set: the list counts only with its detached signature.
+        HttpClient::instance().send(HttpRequest::get(QUrl(list.toString() + ".sig")),
+            [this, body = answer.body](const HttpResponse& signature) {
+                if (signature.ok && PackageSignature::verify(body, signature.body, BuildSettings::instance().packageKey))
+                    packageLoadHandler(body, false);
+                else
+                    remoteListFailed();
+            });
+    });
+}
+
+void PackageManager::remoteListFailed()
+{
+    serverDealtWith_ = true;
+    checkComplete();
+}
+
+void PackageManager::checkEntries(const Json& entries, bool fromInstall, bool custom)
+{
+    if (!entries.is_array())
+        return;
+    for (const Json& entry : entries)
+        checkFile(entry, fromInstall, custom);
+}
+
+void PackageManager::checkFile(const Json& entry, bool fromInstall, bool custom)
+{
+    auto record = PackageFile::fromEntry(entry);
+    if (!record)
+        return; // malformed, or it would leave the template folder
+    if (custom)
+        record->custom = true;
+    Slot& slot = records_[record->name];
+    if (slot.current && slot.current->version >= record->version)
+        return;
+    ++loading_;
+    slot.previous = slot.current;
+    slot.current = record;
+    record->load(fromInstall);
+}
+
+void PackageManager::fileLoaded(PackageFile* record, bool ok)
+{
+    --loading_;
+    auto it = records_.find(record->name);
+    if (!ok && it != records_.end() && it->second.current.get() == record) {
+        it->second.current = it->second.previous;
+        it->second.previous = nullptr;
+        if (!it->second.current)
+            records_.erase(it);
+    } else if (it != records_.end() && (ok || it->second.previous.get() == record)) {
+        it->second.previous = nullptr; // a loaded newer record, or a failed older one, needs no fallback
+    }
+    checkComplete();
+}
+
+void PackageManager::checkComplete()
+{
+    if (complete_ || loading_ > 0 || processingShipped_ || !(serverDealtWith_ || shippedFailed_))
+        return;
+    complete_ = true;
+    emit completed();
+    save();
+}
+
+bool PackageManager::fileAvailable(const QString& name) const { return records_.count(name) != 0; }
+
+std::shared_ptr<PackageFile> PackageManager::record(const QString& name) const
+{
+    auto it = records_.find(name);
+    return it == records_.end() ? nullptr : it->second.current;
+}
+
+bool PackageManager::create(const QString& name)
+{
+    auto r = record(name);
+    return r && r->create();
+}
+
+QStringList PackageManager::createNew()
+{
+    QStringList failed;
+    for (const auto& [name, slot] : records_)
+        if (slot.current->newFile && !slot.current->create())
+            failed << name;
+    return failed;
+}
+
+void PackageManager::save() const
+{
+    SerialValue::Map map;
+    for (const auto& [name, slot] : records_)
+        map.emplace_back(name, SerialValue(slot.current));
+    if (AtomicFile::write(storeFile(), ObjectSerializer::write({SerialValue(std::move(map))})))
+        SystemServices::instance().excludeFromBackup(storeFile());
+}

@@ -1,0 +1,35 @@
+#include "templates/PackageSignature.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace {
+
+std::optional<QByteArray> strictBase64(const QByteArray& text)
+{
+    auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+}
+
+bool PackageSignature::verify(const QByteArray& data, const QByteArray& signatureBase64, const QString& publicKeyBase64)
+{
+    const auto key = strictBase64(publicKeyBase64.toLatin1());
+    const auto signature = strictBase64(signatureBase64);
+    if (!key || key->size() != 32 || !signature || signature->size() != 64)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(key->constData()),
+            size_t(key->size())),
+        EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!pkey || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
+        return false;
+    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->constData()),
+               size_t(signature->size()), reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()))
+        == 1;
+}

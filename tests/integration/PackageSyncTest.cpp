@@ -1,0 +1,310 @@
+#include "DemoServerProcess.h"
+#include "TestFiles.h"
+#include "TestPlatform.h"
+
+#include "content/ObjectSerializer.h"
+#include "templates/HTMLManager.h"
+#include "templates/PackageFile.h"
+#include "templates/PackageManager.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An Ed25519 key pair made for one test: the private half as a PEM file for the server, the
+// public half as the app's setting.
+struct TestKeyPair {
+    QTemporaryDir folder;
+    QString pem;
+    QString publicKey;
+
+    TestKeyPair()
+    {
+        EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+        pem = folder.path() + "/package-key.pem";
+        FILE* f = std::fopen(pem.toLocal8Bit().constData(), "w");
+        PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+        std::fclose(f);
+        unsigned char raw[32];
+        size_t length = sizeof raw;
+        EVP_PKEY_get_raw_public_key(key, raw, &length);
+        publicKey = QByteArray(reinterpret_cast<char*>(raw), int(length)).toBase64();
+        EVP_PKEY_free(key);
+    }
+};
+
+Json entry(const char* name, int version, const char* type, const char* path)
+{
+    return {{"name", name}, {"version", version}, {"type", type}, {"path", path}};
+}
+
+}
+
+// The sync against a server of its own data: a package list that each test writes.
+class PackageSync : public ::testing::Test {
+protected:
+    QTemporaryDir data;
+    std::unique_ptr<DemoServerProcess> server;
+    TestPlatform platform;
+
+    QString html() const { return platform.folders.install() + "/html"; }
+    QString serverFiles() const { return data.path() + "/package/files"; }
+
+    void SetUp() override
+    {
+        // The shipped list: two files that the install folder has.
+        TestFiles::write(html() + "/package.json",
+            JsonText::dump({{"files", {entry("tvk-style.css", 18, "css", "/css/"), entry("tarvel.js", 45, "js", "/js/")}}}));
+        TestFiles::write(html() + "/css/tvk-style.css", "shipped css");
+        TestFiles::write(html() + "/js/tarvel.js", "shipped js");
+        TestFiles::write(serverFiles() + "/css/tvk-style.css", "newer css");
+        TestFiles::write(serverFiles() + "/js/tarvel.js", "server js");
+        TestFiles::write(serverFiles() + "/custom/demo/css/custom.css", "demo custom");
+        TestFiles::write(serverFiles() + "/custom/other/css/custom.css", "other custom");
+    }
+    void serve(const Json& list, const QStringList& extra = {})
+    {
+        TestFiles::write(data.path() + "/package/package.json", JsonText::dump(list));
+        server = std::make_unique<DemoServerProcess>(data.path(), extra);
+        ASSERT_TRUE(server->started());
+        platform.useServer(server->origin());
+    }
+    // Runs the sync to its end; the number of completions seen.
+    int sync()
+    {
+        PackageManager& package = PackageManager::instance();
+        QSignalSpy completed(&package, &PackageManager::completed);
+        package.init();
+        EXPECT_TRUE(spinUntil([&] { return package.isComplete(); }));
+        spinFor(50);
+        return int(completed.count());
+    }
+    QString content(const QString& name) const
+    {
+        auto r = PackageManager::instance().record(name);
+        return r ? r->content : QString("<no record>");
+    }
+    QStringList served() const
+    {
+        QStringList paths;
+        for (const Json& r : server->requestsTo("/package/"))
+            paths << JsonText::qt(r["path"]);
+        return paths;
+    }
+};
+
+TEST_F(PackageSync, ANewerVersionReplacesTheShippedFileAndTheSameVersionLoadsNothing)
+{
+    serve({{"files", {entry("tvk-style.css", 19, "css", "/css/"), entry("tarvel.js", 45, "js", "/js/")}}});
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "newer css");
+    EXPECT_EQ(content("tarvel.js"), "shipped js");
+    EXPECT_EQ(served(), QStringList({"/package/package.json", "/package/files/css/tvk-style.css"}));
+    EXPECT_FALSE(PackageManager::instance().record("tvk-style.css")->newFile);
+}
+
+TEST_F(PackageSync, TakesOnlyThisBuildsCustomFilesFromItsOwnFolder)
+{
+    serve({{"files", Json::array()},
+        {"custom", {{"com.tarvel.mobile.other", {entry("custom.css", 1, "css", "/css/")}},
+                       {"com.tarvel.mobile.demo", {entry("custom.css", 2, "css", "/css/")}}}}});
+    EXPECT_EQ(sync(), 1);
+    auto custom = PackageManager::instance().record("custom.css");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->content, "demo custom");
+    EXPECT_TRUE(custom->custom);
+    EXPECT_TRUE(custom->newFile);
+    EXPECT_TRUE(served().contains("/package/files/custom/demo/css/custom.css"));
+    EXPECT_FALSE(served().contains("/package/files/custom/other/css/custom.css"));
+
+    HTMLManager::instance().init();
+    EXPECT_EQ(TestFiles::read(HTMLManager::instance().working() + "/css/custom.css"), "demo custom");
+}
+
+TEST_F(PackageSync, TheDevelopmentBuildUsesTheDebugFolder)
+{
+    platform.descriptor.appId = "com.tarvel.mobile.development";
+    TestFiles::write(data.path() + "/package/debug/files/css/tvk-style.css", "debug css");
+    TestFiles::write(data.path() + "/package/debug/package.json",
+        JsonText::dump({{"files", {entry("tvk-style.css", 20, "css", "/css/")}}}));
+    serve({{"files", {entry("tvk-style.css", 30, "css", "/css/")}}});
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "debug css");
+    EXPECT_EQ(served(), QStringList({"/package/debug/package.json", "/package/debug/files/css/tvk-style.css"}));
+}
+
+TEST_F(PackageSync, ShippedFilesAloneDoNotCompleteBeforeTheServersListIsDealtWith)
+{
+    serve({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}});
+    PackageManager& package = PackageManager::instance();
+    package.init();
+    EXPECT_EQ(content("tvk-style.css"), "shipped css") << "the shipped files are in";
+    EXPECT_FALSE(package.isComplete());
+    ASSERT_TRUE(spinUntil([&] { return package.isComplete(); }));
+    EXPECT_EQ(content("tvk-style.css"), "newer css");
+}
+
+TEST_F(PackageSync, AFailedLoadLeavesTheEarlierRecordInForce)
+{
+    serve({{"files", {entry("tvk-style.css", 19, "css", "/css/")}},
+        {"custom", {{"com.tarvel.mobile.demo", {entry("custom.css", 1, "css", "/css/")}}}}});
+    server->addFault({{"path", "/package/files/css/tvk-style.css"}, {"status", 500}});
+    server->addFault({{"path", "/package/files/custom/demo/css/custom.css"}, {"status", 404}});
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "shipped css");
+    EXPECT_FALSE(PackageManager::instance().fileAvailable("custom.css")) << "nothing to write, rather than an empty file";
+}
+
+TEST_F(PackageSync, AShippedFileThatCannotBeReadIsLeftToThePlainCopy)
+{
+    QFile::remove(html() + "/js/tarvel.js");
+    serve({{"files", Json::array()}});
+    EXPECT_EQ(sync(), 1);
+    EXPECT_FALSE(PackageManager::instance().fileAvailable("tarvel.js"));
+    EXPECT_EQ(content("tvk-style.css"), "shipped css");
+}
+
+TEST_F(PackageSync, AnUnusableServerListCompletesOnceWithTheShippedFiles)
+{
+    struct Case { const char* name; Json fault; } cases[] = {
+        {"not JSON", {{"path", "/package/package.json"}, {"brokenJson", true}}},
+        {"error status", {{"path", "/package/package.json"}, {"status", 503}}},
+        {"cut off", {{"path", "/package/package.json"}, {"truncate", true}}},
+    };
+    serve({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}});
+    for (const Case& c : cases) {
+        TestPlatform fresh;
+        fresh.useServer(server->origin());
+        server->addFault(c.fault);
+        TestFiles::write(fresh.folders.install() + "/html/package.json", TestFiles::read(html() + "/package.json"));
+        TestFiles::write(fresh.folders.install() + "/html/css/tvk-style.css", "shipped css");
+        EXPECT_EQ(sync(), 1) << c.name;
+        EXPECT_EQ(content("tvk-style.css"), "shipped css") << c.name;
+        server->clearFaults();
+    }
+}
+
+TEST_F(PackageSync, OfflineItCompletesWithTheShippedFiles)
+{
+    EXPECT_EQ(sync(), 1); // the platform points at a closed port
+    EXPECT_EQ(content("tvk-style.css"), "shipped css");
+    EXPECT_EQ(content("tarvel.js"), "shipped js");
+}
+
+TEST_F(PackageSync, WithoutAShippedListItCompletesAtOnceAndAsksTheServerNothing)
+{
+    QFile::remove(html() + "/package.json");
+    serve({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}});
+    PackageManager& package = PackageManager::instance();
+    QSignalSpy completed(&package, &PackageManager::completed);
+    package.init();
+    EXPECT_EQ(completed.count(), 1);
+    spinFor(100);
+    EXPECT_TRUE(served().isEmpty());
+    EXPECT_FALSE(package.fileAvailable("tvk-style.css"));
+}
+
+TEST_F(PackageSync, RefusesEntriesThatAreMalformedOrWouldLeaveTheTemplateFolder)
+{
+    TestFiles::write(data.path() + "/package/evil.css", "escaped");
+    serve({{"files",
+        {entry("../evil.css", 99, "css", "/"), entry("evil.css", 99, "css", "/../../"), entry("evil.css", 99, "css", "css/"),
+            entry("a\\b.css", 99, "css", "/"), entry("ok.css", 1, "css", "/css/"),
+            {{"name", "noversion.css"}, {"type", "css"}, {"path", "/"}},
+            {{"name", "textversion.css"}, {"version", "3"}, {"type", "css"}, {"path", "/"}},
+            {{"name", 7}, {"version", 3}, {"type", "css"}, {"path", "/"}},
+            {{"name", "big.css"}, {"version", 3000000000LL}, {"type", "css"}, {"path", "/"}}, "not an object"}}});
+    TestFiles::write(serverFiles() + "/css/ok.css", "fine");
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(served(), QStringList({"/package/package.json", "/package/files/css/ok.css"}));
+    EXPECT_EQ(content("ok.css"), "fine");
+    for (const char* name : {"../evil.css", "evil.css", "a\\b.css", "noversion.css", "textversion.css", "big.css"})
+        EXPECT_FALSE(PackageManager::instance().fileAvailable(name)) << name;
+}
+
+TEST_F(PackageSync, WritesTheRecordsToThePackageStoreAtCompletion)
+{
+    serve({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}});
+    EXPECT_EQ(sync(), 1);
+    const QByteArray stored = TestFiles::read(PackageManager::instance().storeFile());
+    ObjectSerializer types;
+    types.registerType<PackageFile>();
+    const auto values = types.read(stored, 1);
+    ASSERT_TRUE(values[0].has_value());
+    const auto* map = values[0]->as<SerialValue::Map>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->size(), 2u);
+    EXPECT_EQ((*map)[1].first, "tvk-style.css");
+    auto record = (*map)[1].second.record<PackageFile>();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->version, 19);
+    EXPECT_EQ(record->content, "newer css");
+    EXPECT_EQ(record->path, "/css/");
+    EXPECT_TRUE(platform.system.excluded.contains(PackageManager::instance().storeFile()));
+}
+
+class SignedPackageSync : public PackageSync {
+protected:
+    TestKeyPair serverKey;
+    void SetUp() override
+    {
+        PackageSync::SetUp();
+        serve({{"files", {entry("tvk-style.css", 19, "css", "/css/")}},
+                  {"custom", {{"com.tarvel.mobile.demo", {entry("custom.css", 1, "css", "/css/")}}}}},
+            {"--package-key", serverKey.pem});
+    }
+};
+
+TEST_F(SignedPackageSync, UsesASignedListAndFilesThatMatchTheirDigests)
+{
+    platform.settings.packageKey = serverKey.publicKey;
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "newer css");
+    EXPECT_EQ(content("custom.css"), "demo custom");
+    EXPECT_TRUE(served().contains("/package/package.json.sig"));
+}
+
+TEST_F(SignedPackageSync, IgnoresTheListWhenItsSignatureIsMissingOrFromAnotherKey)
+{
+    TestKeyPair otherKey;
+    struct Case { const char* name; QString key; bool dropSignature; } cases[] = {
+        {"another key", otherKey.publicKey, false},
+        {"no signature", serverKey.publicKey, true},
+        {"a key that is not base64", "not base64!", false},
+    };
+    for (const Case& c : cases) {
+        TestPlatform fresh;
+        fresh.useServer(server->origin());
+        fresh.settings.packageKey = c.key;
+        TestFiles::write(fresh.folders.install() + "/html/package.json", TestFiles::read(html() + "/package.json"));
+        TestFiles::write(fresh.folders.install() + "/html/css/tvk-style.css", "shipped css");
+        if (c.dropSignature)
+            server->addFault({{"path", "/package/package.json.sig"}, {"status", 404}});
+        EXPECT_EQ(sync(), 1) << c.name;
+        EXPECT_EQ(content("tvk-style.css"), "shipped css") << c.name;
+        EXPECT_FALSE(PackageManager::instance().fileAvailable("custom.css")) << c.name;
+        server->clearFaults();
+    }
+}
+
+TEST_F(SignedPackageSync, RefusesAFileWhoseBytesDoNotMatchTheSignedDigest)
+{
+    platform.settings.packageKey = serverKey.publicKey;
+    server->addFault({{"path", "/package/files/css/tvk-style.css"}, {"brokenJson", true}});
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "shipped css");
+    EXPECT_EQ(content("custom.css"), "demo custom");
+}
+
+TEST_F(SignedPackageSync, WithoutAKeyTheSignatureIsNotAskedFor)
+{
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "newer css");
+    EXPECT_FALSE(served().contains("/package/package.json.sig"));
+}
