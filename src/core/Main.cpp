@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/NativeApplication.h"
 #include "platform/SystemServices.h"
+#include "templates/DataManager.h"
 #include "templates/HTMLManager.h"
 #include "templates/PackageManager.h"
 
@@ -78,7 +79,7 @@ void Main::packageCompleted()
     emit step("templateFolders");
     HTMLManager::instance().init();
     emit step("applicationDataSync");
-    emit applicationDataSyncStarting();
+    DataManager::instance().init();
 }
 
 void Main::applicationCompleteHandler()

@@ -31,8 +31,6 @@ public:
 signals:
     // Each link of the chain as it is reached (the headless host prints them).
     void step(const QString& name);
-    // The application data sync starts (after the template folders are built).
-    void applicationDataSyncStarting();
     // An activation after start-up: a content data run starts at once.
     void datarunRequested();
 
