@@ -1,0 +1,69 @@
+#include "DemoServerProcess.h"
+#include "TestFiles.h"
+#include "TestPlatform.h"
+
+#include "core/Main.h"
+#include "templates/HTMLManager.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The start-up chain from the system's first event to the application data sync, against the
+// demo server's sample data with a newer style sheet on offer.
+class StartUpChain : public ::testing::Test {
+protected:
+    QTemporaryDir data;
+    std::unique_ptr<DemoServerProcess> server;
+    TestPlatform platform;
+
+    void SetUp() override
+    {
+        TestFiles::copyTree(TestFiles::sourcePath("server/data"), data.path());
+        const QString list = data.path() + "/package/package.json";
+        Json package = *JsonText::parse(TestFiles::read(list));
+        for (Json& entry : package["files"])
+            if (entry["name"] == "tvk-style.css")
+                entry["version"] = entry["version"].get<int>() + 1;
+        TestFiles::write(list, JsonText::dump(package));
+        TestFiles::write(data.path() + "/package/files/css/tvk-style.css", "/* the server's newer style */");
+        server = std::make_unique<DemoServerProcess>(data.path());
+        ASSERT_TRUE(server->started());
+        platform.useServer(server->origin());
+        TestFiles::write(platform.folders.install() + "/html/css/tvk-style.css", "/* shipped */");
+        TestFiles::write(platform.folders.install() + "/html/rules.scss", "$x: 1;");
+    }
+};
+
+TEST_F(StartUpChain, ReachesTheApplicationDataSyncWithTheWorkingCopyBuilt)
+{
+    Main& main = Main::instance();
+    QStringList steps;
+    QObject::connect(&main, &Main::step, [&](const QString& name) { steps << name; });
+    ASSERT_TRUE(main.preinitializeHandler());
+    main.applicationCompleteHandler();
+    ASSERT_TRUE(spinUntil([&] { return steps.contains("applicationDataSync"); })) << steps.join(",").toStdString();
+    EXPECT_EQ(steps.mid(0, 5), QStringList({"services", "diskCheck", "preinit", "contentSeed", "packageSync"}));
+    EXPECT_LT(steps.indexOf("templateFolders"), steps.indexOf("applicationDataSync"));
+
+    const QString working = HTMLManager::instance().working();
+    EXPECT_EQ(TestFiles::read(working + "/css/tvk-style.css"), "/* the server's newer style */");
+    EXPECT_EQ(TestFiles::read(working + "/css/custom.css"),
+        TestFiles::read(data.path() + "/package/files/custom/demo/css/custom.css"));
+    EXPECT_EQ(TestFiles::read(working + "/language.json"), TestFiles::read(platform.folders.install() + "/html/language.json"));
+    EXPECT_FALSE(TestFiles::exists(working + "/rules.scss"));
+
+    ASSERT_TRUE(spinUntil([&] { return !server->requestsTo("/api/applications/").empty(); }));
+    QStringList asked;
+    const Json log = server->requests();
+    for (const Json& r : log["requests"])
+        asked << JsonText::qt(r["path"]);
+    EXPECT_TRUE(asked.contains("/package/package.json"));
+    EXPECT_TRUE(asked.contains("/package/files/css/tvk-style.css"));
+    EXPECT_TRUE(asked.contains("/package/files/custom/demo/css/custom.css"));
+    EXPECT_FALSE(asked.contains("/package/files/custom/riftborne/js/custom.js"));
+    EXPECT_TRUE(asked.contains("/data/live/2/beacon.json"));
+    EXPECT_TRUE(asked.contains("/data/live/2/api/applications/com.tarvel.mobile.demo.json"));
+    EXPECT_EQ(asked.count("/package/package.json"), 1);
+}
