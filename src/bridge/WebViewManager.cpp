@@ -7,9 +7,11 @@
 #include "bridge/VideoManager.h"
 #include "bridge/WebViewHelper.h"
 #include "core/AppContext.h"
+#include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
 #include "platform/Dialogs.h"
+#include "platform/NativeApplication.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemServices.h"
 
@@ -167,13 +169,7 @@ void WebViewManager::onLoadError(int code)
         html_->errorHandler();
         return;
     }
-    noConnection();
-}
-
-void WebViewManager::noConnection()
-{
-    Dialogs::instance().showAlert(
-        {DialogCodes::NO_CONNECTION, "No Internet Connection", "Not connected to the internet", {}, false});
+    ConnectionManager::instance().alert();
 }
 
 void WebViewManager::loadingComplete()
@@ -234,14 +230,15 @@ void WebViewManager::runJavaScript(const QString& script)
         current->runJavaScript(script);
 }
 
-void WebViewManager::reloadOnActivation() { reloadOnActivation_ = true; }
-
-void WebViewManager::activated()
+void WebViewManager::reloadOnActivation()
 {
-    if (!reloadOnActivation_)
+    if (reloadOnActivation_)
         return;
-    reloadOnActivation_ = false;
-    reload();
+    reloadOnActivation_ = true;
+    connect(&NativeApplication::instance(), &NativeApplication::activated, this, [this] {
+        reloadOnActivation_ = false;
+        reload();
+    }, Qt::SingleShotConnection);
 }
 
 void WebViewManager::listenToDialogs()

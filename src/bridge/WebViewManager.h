@@ -55,8 +55,6 @@ public:
     void runJavaScript(const QString& script);
     // The current page is reloaded once, at the app's next return to the front.
     void reloadOnActivation();
-    // The app came back to the front (the app's lifecycle calls this).
-    void activated();
 
     // From the first call on, every closed alert is announced by dialogClosed; later calls add nothing.
     void listenToDialogs();
@@ -96,7 +94,6 @@ private:
     void handleAppCall(const QString& address, const QString& page, bool mainFrame);
     void checkHomeButton(const QString& address);
     void showWaitDialog();
-    void noConnection();
     void setLength(double& field, double value, void (WebViewManager::*changed)());
 
     QPointer<HTMLView> html_;

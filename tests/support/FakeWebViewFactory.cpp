@@ -6,3 +6,10 @@ NativeWebView* FakeWebViewFactory::create(const NativeWebView::Settings& setting
     made.append(view);
     return view;
 }
+
+// Views handed to deleteLater() by their owners may outlive the event loop of a test.
+FakeWebViewFactory::~FakeWebViewFactory()
+{
+    for (const QPointer<FakeWebView>& view : std::as_const(made))
+        delete view.data();
+}

@@ -9,6 +9,7 @@
 
 class FakeWebViewFactory : public NativeWebViewFactory {
 public:
+    ~FakeWebViewFactory() override;
     NativeWebView* create(const NativeWebView::Settings& settings) override;
     QSize surfaceSize() const override { return surface; }
 

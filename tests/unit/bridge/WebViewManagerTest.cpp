@@ -196,10 +196,11 @@ TEST_F(WebViewManagerTest, HomeLoadingRunsTheOptInCheckAtTheNextLoadEndOnly)
 TEST_F(WebViewManagerTest, ReloadOnlyAtTheFirstActivationAfterItWasAsked)
 {
     FakeWebView* web = shown(page("home"));
-    host.activated();
+    platform.application.activate();
     host.reloadOnActivation();
-    host.activated();
-    host.activated();
+    host.reloadOnActivation();
+    platform.application.activate();
+    platform.application.activate();
     EXPECT_EQ(web->reloads, 1);
 }
 
