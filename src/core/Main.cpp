@@ -1,5 +1,7 @@
 #include "core/Main.h"
 
+#include "bridge/AppCallCommands.h"
+#include "bridge/ShellCommands.h"
 #include "core/AppContext.h"
 #include "core/Configuration.h"
 #include "core/ConnectionManager.h"
@@ -25,6 +27,7 @@
 Main::Main()
 {
     connect(&NativeApplication::instance(), &NativeApplication::deactivated, this, &Main::deactivateHandler);
+    ShellCommands::install(AppCallCommands::instance());
 }
 
 Main& Main::instance() { return AppContext::current().get<Main>(); }
