@@ -14,8 +14,7 @@
 #include "platform/NativeApplication.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemServices.h"
-
-#include <QMetaObject>
+#include "shell/MainView.h"
 
 #include <cmath>
 
@@ -84,7 +83,7 @@ void WebViewManager::setScale(double scale)
 
 void WebViewManager::show(HTMLView* view)
 {
-    if (view == html_)
+    if (!view || view == html_)
         return;
     VideoManager::instance().stop();
     showWaitDialog();
@@ -251,8 +250,8 @@ void WebViewManager::listenToDialogs()
 
 void WebViewManager::checkHomeButton(const QString& address)
 {
-    if (QObject* mainView = EnvironmentData::instance().mainView())
-        QMetaObject::invokeMethod(mainView, "checkHomeButton", Q_ARG(QString, address));
+    if (auto* mainView = qobject_cast<MainView*>(EnvironmentData::instance().mainView()))
+        mainView->checkHomeButton(address);
 }
 
 std::optional<HTMLView::Target> WebViewManager::takeTarget() const

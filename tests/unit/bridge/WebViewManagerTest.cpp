@@ -1,6 +1,7 @@
 #include "BridgeFixture.h"
 
 #include "core/EnvironmentData.h"
+#include "shell/MainView.h"
 #include "templates/HTMLManager.h"
 
 
@@ -202,6 +203,18 @@ TEST_F(WebViewManagerTest, ReloadOnlyAtTheFirstActivationAfterItWasAsked)
     platform.application.activate();
     platform.application.activate();
     EXPECT_EQ(web->reloads, 1);
+}
+
+TEST_F(WebViewManagerTest, ActionButtonsFollowTheLastPieceOfEachNewAddress)
+{
+    MainView& main = MainView::instance();
+    FakeWebView* web = shown(page("file:///h/start"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"file:///h/newsfeed", MainView::HOME}, {"file:///h/home", ""}, {"file:///h/article", MainView::BACK}};
+    for (const auto& [address, button] : cases) {
+        web->navigate(address);
+        EXPECT_EQ(main.actionButton(), button) << address;
+    }
 }
 
 TEST_F(WebViewManagerTest, OperationsWithoutAPageViewDoNothing)
