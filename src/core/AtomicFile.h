@@ -12,6 +12,16 @@ public:
     // Creates missing parent folders. False when anything failed; the old file is then intact.
     static bool write(const QString& path, const QByteArray& bytes);
     static std::optional<QByteArray> read(const QString& path);
-    // Streams from into to the same way: the old file stays until the copy is whole.
+    // As write, but not forced to disk (that costs milliseconds per file) and skipped when the
+    // file already holds these bytes: for files that the app makes again at every launch, such
+    // as the working copy of the templates.
+    static bool replace(const QString& path, const QByteArray& bytes);
+    // Streams from into a temporary file beside to and renames it over to: the old file stays
+    // until the copy is whole. Like replace: not forced to disk, skipped when to already holds
+    // the same bytes. For copies of files that the install folder keeps.
     static bool copy(const QString& from, const QString& to);
+
+private:
+    static bool commit(class QTemporaryFile& file, const QString& path);
+    static bool holds(const QString& path, const QByteArray& bytes);
 };

@@ -108,7 +108,7 @@ void PackageFile::loadHandler(bool ok, const QByteArray& bytes, bool fromInstall
 bool PackageFile::create() const
 {
     const auto target = inside(HTMLManager::instance().working());
-    if (!target || !AtomicFile::write(*target, content.toUtf8()))
+    if (!target || !AtomicFile::replace(*target, content.toUtf8()))
         return false;
     SystemServices::instance().excludeFromBackup(*target);
     return true;

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 #include <QTemporaryDir>
 
 TEST(AtomicFile, WritesWholeFilesAndCreatesFolders)
@@ -29,4 +32,46 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFile)
     if (!wrote) // root may write anyway
         EXPECT_EQ(AtomicFile::read(folder + "/f").value_or(""), QByteArray("old"));
     EXPECT_FALSE(AtomicFile::read(dir.path() + "/missing").has_value());
+}
+
+TEST(AtomicFile, ReplaceAndCopyPutTheWholeFileInPlaceAndLeaveNothingBeside)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/w/css/a.css";
+    const QString big = dir.path() + "/big.bin";
+    QFile out(big);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    const QByteArray chunk(1024 * 1024, 'b');
+    for (int i = 0; i < 5; ++i) // beyond what is read whole
+        out.write(chunk);
+    out.close();
+    ASSERT_TRUE(AtomicFile::write(dir.path() + "/src.css", "body{}"));
+
+    struct Step { std::function<bool()> run; QByteArray expected; qint64 size; } steps[] = {
+        {[&] { return AtomicFile::replace(target, "one"); }, "one", 3},
+        {[&] { return AtomicFile::replace(target, "one"); }, "one", 3},       // same bytes: nothing written
+        {[&] { return AtomicFile::replace(target, "twotwo"); }, "twotwo", 6},
+        {[&] { return AtomicFile::copy(dir.path() + "/src.css", target); }, "body{}", 6},
+        {[&] { return AtomicFile::copy(big, target); }, {}, 5 * chunk.size()}, // streamed
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(s.run());
+        if (!s.expected.isEmpty())
+            EXPECT_EQ(AtomicFile::read(target).value_or(""), s.expected);
+        EXPECT_EQ(QFileInfo(target).size(), s.size);
+        EXPECT_EQ(QDir(dir.path() + "/w/css").entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+    }
+}
+
+TEST(AtomicFile, AFailedCopyKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/a.css";
+    ASSERT_TRUE(AtomicFile::write(target, "old"));
+    EXPECT_FALSE(AtomicFile::copy(dir.path() + "/missing.css", target));
+    EXPECT_EQ(AtomicFile::read(target).value_or(""), QByteArray("old"));
+    QDir().mkpath(dir.path() + "/folder.css/inner");
+    EXPECT_FALSE(AtomicFile::copy(target, dir.path() + "/folder.css")) << "a folder stands in the way";
+    EXPECT_TRUE(QFileInfo(dir.path() + "/folder.css/inner").isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
 }
