@@ -11,6 +11,8 @@ TarvelAppTabbedNavigator::TarvelAppTabbedNavigator(QList<TarvelAppViewNavigator*
         connect(navigator, &TarvelAppViewNavigator::activeViewChanged, this, &TarvelAppTabbedNavigator::settle);
 }
 
+QList<QObject*> TarvelAppTabbedNavigator::navigatorObjects() const { return {navigators_.begin(), navigators_.end()}; }
+
 void TarvelAppTabbedNavigator::select(int index)
 {
     if (index < 0 || index > lastIndex() || index == selected_)

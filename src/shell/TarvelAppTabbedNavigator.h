@@ -46,7 +46,7 @@ signals:
     void selectedIndexChanged();
 
 private:
-    QList<QObject*> navigatorObjects() const { return {navigators_.begin(), navigators_.end()}; }
+    QList<QObject*> navigatorObjects() const;
     void settle();
 
     QList<TarvelAppViewNavigator*> navigators_;
