@@ -1,6 +1,17 @@
 #include "AppWindow.h"
 
+#include "TintedImageProvider.h"
+#include "ads/AdItem.h"
+#include "ads/AdManager.h"
+#include "ads/TarvelAdvertisement.h"
+#include "bridge/WebViewManager.h"
 #include "core/EnvironmentData.h"
+#include "core/Main.h"
+#include "shell/GraphicsManager.h"
+#include "shell/MainView.h"
+#include "shell/SubmenuView.h"
+#include "shell/TarvelAppViewNavigator.h"
+#include "shell/ViewManager.h"
 #include "platform/Dialogs.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/HostOptions.h"
@@ -20,6 +31,8 @@ namespace {
 
 // The page's web view is placed 750 ms after its tab comes up; the picture waits for that.
 constexpr int START_TAB_SETTLE_MS = 1500;
+constexpr int ADVERT_SETTLE_MS = 100;
+constexpr int VIDEO_SETTLE_MS = 1000;
 
 void loadFonts()
 {
@@ -38,6 +51,15 @@ void AppWindow::registerTypes()
 {
     const char* uri = "Tarvel.Core";
     qmlRegisterSingletonInstance(uri, 1, 0, "EnvironmentData", &EnvironmentData::instance());
+    qmlRegisterSingletonInstance(uri, 1, 0, "WebViewManager", &WebViewManager::instance());
+    qmlRegisterSingletonInstance(uri, 1, 0, "ViewManager", &ViewManager::instance());
+    qmlRegisterSingletonInstance(uri, 1, 0, "GraphicsManager", &GraphicsManager::instance());
+    qmlRegisterSingletonInstance(uri, 1, 0, "MainView", &MainView::instance());
+    qmlRegisterSingletonInstance(uri, 1, 0, "SubmenuView", &SubmenuView::instance());
+    qmlRegisterSingletonInstance(uri, 1, 0, "AdManager", &AdManager::instance());
+    qmlRegisterSingletonInstance(uri, 1, 0, "TarvelAdvertisement", &TarvelAdvertisement::instance());
+    qmlRegisterUncreatableType<TarvelAppViewNavigator>(uri, 1, 0, "TarvelAppViewNavigator", "made by ViewManager");
+    engine_.addImageProvider("tinted", new TintedImageProvider);
     // Headless runs answer dialogs on stdout; the window's dialog layer then draws an idle model.
     auto* dialogs = qobject_cast<QmlDialogs*>(&Dialogs::instance());
     if (!dialogs) {
@@ -59,6 +81,14 @@ bool AppWindow::load(QString& error)
         return false;
     }
     NativeLayer::setContainer(window_->findChild<QQuickItem*>("webViewContainer"));
+    // The window stands in for a phone's screen at the layout's reference density: one layout
+    // unit is one logical pixel of the window.
+    WebViewManager::instance().setScale(1.0 / window_->devicePixelRatio());
+    const auto addedToStage = [this] {
+        Main::instance().addedToStageHandler(window_->width() * window_->devicePixelRatio() * WebViewManager::instance().scale());
+    };
+    connect(window_, &QWindow::widthChanged, this, addedToStage);
+    addedToStage();
     watchStartup();
     return true;
 }
@@ -70,6 +100,16 @@ void AppWindow::watchStartup()
         connect(window_, &QQuickWindow::frameSwapped, this, [this] {
             grabLater(options_.screenshotDir + "/launch.png", 0);
         }, Qt::SingleShotConnection);
+        // A picture once it shows with its skip control; a video once it has started.
+        auto& ad = TarvelAdvertisement::instance();
+        connect(&ad, &TarvelAdvertisement::skipVisibleChanged, this, [this, &ad] {
+            if (ad.skipVisible())
+                grabLater(options_.screenshotDir + "/advertisement.png", ADVERT_SETTLE_MS);
+        });
+        connect(&ad, &TarvelAdvertisement::advertChanged, this, [this, &ad] {
+            if (ad.state() == AdItem::VIDEO && ad.visible())
+                grabLater(options_.screenshotDir + "/advertisement.png", VIDEO_SETTLE_MS);
+        });
     }
     connect(&EnvironmentData::instance(), &EnvironmentData::startupCompleteChanged, this, [this] {
         if (options_.headless)

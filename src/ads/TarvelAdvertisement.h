@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-class AdItem;
+#include "ads/AdItem.h"
 
 // The start advertisement over the window: the launch image until an advertisement is chosen,
 // then a picture for its time (with the skip control) or a video across the screen. Its end

@@ -1,5 +1,7 @@
 #include "core/Main.h"
 
+#include "ads/AdManager.h"
+#include "ads/TarvelAdvertisement.h"
 #include "bridge/AppCallCommands.h"
 #include "bridge/ShellCommands.h"
 #include "core/AppContext.h"
@@ -12,6 +14,7 @@
 #include "core/KeyProvider.h"
 #include "core/LanguageManager.h"
 #include "core/LocalContentManager.h"
+#include "downloads/ContentDownloadManager.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/NativeApplication.h"
@@ -28,6 +31,17 @@ Main::Main()
 {
     connect(&NativeApplication::instance(), &NativeApplication::deactivated, this, &Main::deactivateHandler);
     ShellCommands::install(AppCallCommands::instance());
+    connectAdvertisement();
+}
+
+void Main::connectAdvertisement()
+{
+    connect(&DataManager::instance(), &DataManager::advertisementsReady, this,
+        [](const Json& fullpage) { AdManager::instance().init(fullpage); });
+    connect(&ContentDownloadManager::instance(), &ContentDownloadManager::firstCompleted, this, [this] {
+        emit step("advertisement");
+        AdManager::instance().randomAd();
+    });
 }
 
 Main& Main::instance() { return AppContext::current().get<Main>(); }
@@ -92,6 +106,7 @@ void Main::applicationCompleteHandler()
         activationAttached_ = true;
         connect(&NativeApplication::instance(), &NativeApplication::activated, this, &Main::applicationActivated);
     }
+    AdManager::instance().setStartad(&TarvelAdvertisement::instance());
     emit step("connectionCheck");
     ConnectionManager::instance().check();
 }

@@ -36,6 +36,8 @@ signals:
 
 private:
     void preinit();
+    // The advertisements from the application data; the first content on the device shows one.
+    void connectAdvertisement();
     void packageCompleted();
 
     bool preinitDone_ = false;
