@@ -22,4 +22,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   ARGS+=(--headless --run-for "${DEMO_SECONDS:-20}" --screenshot "$WORK/start-tab.png")
 fi
 "$BUILD/app/tarvel-app" "${ARGS[@]}" "$@"
+if [ -d "$WORK/storage/html" ]; then
+  echo "working copy of the templates: $(find "$WORK/storage/html" -type f | wc -l) files in $WORK/storage/html"
+  [ -f "$WORK/storage/html/css/custom.css" ] && echo "  with this build's custom.css from the package server"
+fi
 echo "storage folder: $WORK/storage"
