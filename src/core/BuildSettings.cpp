@@ -64,6 +64,13 @@ bool BuildSettings::parse(const QByteArray& text, BuildSettings& s, QString& err
         || !readText(o, "thumbnailHost", true, s.thumbnailHost, error)
         || !readText(o, "packageKey", false, s.packageKey, error))
         return false;
+    if (!s.packageKey.isEmpty()) {
+        const auto key = QByteArray::fromBase64Encoding(s.packageKey.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!key || key.decoded.size() != 32) {
+            error = "member \"packageKey\" must be the base64 of a 32-byte Ed25519 public key";
+            return false;
+        }
+    }
     auto cm = o.find("cloudMessaging");
     if (cm == o.end() || !cm->is_object()) {
         error = "member \"cloudMessaging\" must be an object";

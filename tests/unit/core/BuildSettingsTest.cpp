@@ -1,4 +1,5 @@
 #include "core/BuildSettings.h"
+#include "core/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -37,5 +38,25 @@ TEST(BuildSettings, SaysWhatIsWrong)
         QString error;
         EXPECT_FALSE(BuildSettings::parse(c.text, s, error)) << c.text;
         EXPECT_TRUE(error.contains(c.message)) << c.text << " -> " << error.toStdString();
+    }
+}
+
+TEST(BuildSettings, APackageKeyMustBeAnEd25519PublicKey)
+{
+    struct Case { QString key; bool ok; } cases[] = {
+        {"", true},
+        {QByteArray(32, 'k').toBase64(), true},
+        {QByteArray(31, 'k').toBase64(), false},
+        {QByteArray(64, 'k').toBase64(), false},
+        {"not base64!", false},
+    };
+    for (const Case& c : cases) {
+        Json settings = *JsonText::parse(valid);
+        settings["packageKey"] = JsonText::utf8(c.key);
+        BuildSettings s;
+        QString error;
+        EXPECT_EQ(BuildSettings::parse(JsonText::dump(settings), s, error), c.ok) << c.key.toStdString();
+        if (!c.ok)
+            EXPECT_TRUE(error.contains("packageKey")) << error.toStdString();
     }
 }
