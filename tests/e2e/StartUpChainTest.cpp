@@ -1,3 +1,4 @@
+#include "DemoServerProcess.h"
 #include "TestFiles.h"
 
 #include "core/Json.h"
@@ -65,4 +66,26 @@ TEST(StartUpChain, AnErrorWhileSeedingTheContentEndsWith666)
     const Json exit = {{"event", "exit"}, {"code", 666}};
     EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), exit), run.lines.end());
     EXPECT_FALSE(run.steps().contains("packageSync"));
+}
+
+TEST(StartUpChain, ReachesTheApplicationDataSyncAgainstTheDemoServer)
+{
+    DemoServerProcess server;
+    ASSERT_TRUE(server.started());
+    QTemporaryDir work;
+    QByteArray settings = TestFiles::read(QStringLiteral(TARVEL_BUNDLE_DIR) + "/settings.json");
+    settings.replace("http://127.0.0.1:8080", server.origin().toUtf8());
+    TestFiles::write(work.path() + "/settings.json", settings);
+    const AppRun run = runApp({"--settings", work.path() + "/settings.json", "--storage", work.path() + "/storage",
+        "--documents", work.path() + "/documents", "--run-for", "3"});
+    EXPECT_EQ(run.exitCode, 0);
+    const QStringList steps = run.steps();
+    EXPECT_LT(steps.indexOf("packageSync"), steps.indexOf("templateFolders")) << steps.join(",").toStdString();
+    EXPECT_LT(steps.indexOf("templateFolders"), steps.indexOf("applicationDataSync"));
+    EXPECT_EQ(TestFiles::read(work.path() + "/storage/html/css/custom.css"),
+        TestFiles::read(TestFiles::sourcePath("server/data/package/files/custom/demo/css/custom.css")));
+    EXPECT_EQ(TestFiles::read(work.path() + "/storage/html/language.json"),
+        TestFiles::read(QStringLiteral(TARVEL_BUNDLE_DIR) + "/html/language.json"));
+    EXPECT_FALSE(server.requestsTo("/package/package.json").empty());
+    EXPECT_FALSE(server.requestsTo("/api/applications/com.tarvel.mobile.demo.json").empty());
 }
