@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/SafePath.h"
+#include "platform/NativeWebViewFactory.h"
 #include "platform/SystemServices.h"
 #include "platform/VideoPlayer.h"
 #include "templates/HTMLManager.h"
@@ -23,7 +24,11 @@ void VideoManager::play(const QString& file)
     if (file.isEmpty() || QDir::isAbsolutePath(file) || !SafePath::isInside(folder, path) || path == QDir::cleanPath(folder))
         return;
     SystemServices::instance().excludeFromBackup(path);
-    VideoPlayer::instance().play(path, playerRect(SystemServices::instance().screenSize()), true);
+    // The screen the app fills: the window on the desktop, where it stands for the phone's screen.
+    QSize screen = NativeWebViewFactory::instance().surfaceSize();
+    if (screen.isEmpty())
+        screen = SystemServices::instance().screenSize();
+    VideoPlayer::instance().play(path, playerRect(screen), true);
 }
 
 void VideoManager::stop() { VideoPlayer::instance().stop(); }

@@ -22,7 +22,8 @@ class VideoManagerTest : public BridgeFixture {};
 
 TEST_F(VideoManagerTest, PlaysFilesOfTheWorkingFolderOnly)
 {
-    platform.system.screen = QSize(640, 960);
+    platform.webViews.surface = QSize(640, 960);
+    platform.system.screen = QSize(1920, 1080); // the desktop's monitor, not the app's screen
     const QString working = QDir::cleanPath(HTMLManager::instance().working());
     VideoManager::instance().play("videos/intro.mp4");
     ASSERT_EQ(platform.video.plays.size(), 1);
