@@ -1,0 +1,180 @@
+/* Leafdeck: the deck of views behind index.html and the other page files.
+ * A view registers a render function; the deck tells the app when the page starts and when it
+ * has rendered, reports unreadable content, and gives the views shared building blocks. */
+(function (global) {
+  "use strict";
+  var T = global.Tarvel;
+  var h = T.h;
+  var views = {};
+
+  function register(name, view) { views[name] = view; }
+
+  /** Which view this page shows: fixed by the page file, the gallery hash, or the query. */
+  function route() {
+    var fixed = document.body.getAttribute("data-view");
+    var q = T.query();
+    var hash = global.location.hash || "";
+    if (/^#images/i.test(hash)) {
+      return { view: "gallery", data: decodeURIComponent(hash.replace(/^#images\/?/i, "")) };
+    }
+    if (fixed) return { view: fixed, data: q ? q.data : "" };
+    return q || { view: "home", data: "" };
+  }
+
+  function mount(node) {
+    var main = document.getElementById("page");
+    main.textContent = "";
+    main.appendChild(node);
+    main.removeAttribute("aria-busy");
+  }
+
+  /* ---- states ---- */
+
+  function empty(title, message, extra) {
+    return h("section", { class: "state", role: "status" },
+      h("div", { class: "state-icon", "aria-hidden": "true" }),
+      h("h2", { text: title }),
+      message ? h("p", { text: message }) : null,
+      extra || null);
+  }
+
+  function errorState() {
+    return empty(T.text("oops"), T.text("articleerror"),
+      h("button", { type: "button", class: "btn", onclick: function () { global.location.reload(); }, text: T.text("retry") }));
+  }
+
+  function heading(title, sub) {
+    return h("header", { class: "page-head" }, h("h1", { text: title }), sub ? h("p", { class: "sub", text: sub }) : null);
+  }
+
+  /* ---- long lists: the first screen at once, the rest as the user scrolls ---- */
+
+  function list(items, renderItem, options) {
+    options = options || {};
+    var first = options.first || 12;
+    var chunk = options.chunk || 30;
+    var ul = h("ul", { class: options.class || "cards", "aria-label": options.label || null });
+    var shown = 0;
+    function more() {
+      var end = Math.min(items.length, shown + (shown ? chunk : first));
+      var frag = document.createDocumentFragment();
+      for (; shown < end; shown++) frag.appendChild(h("li", null, renderItem(items[shown], shown)));
+      ul.appendChild(frag);
+      if (shown >= items.length && sentinel.parentNode) sentinel.parentNode.removeChild(sentinel);
+    }
+    var sentinel = h("button", { type: "button", class: "btn more", onclick: more, text: T.text("readMore") });
+    more();
+    var wrap = h("div", { class: "list" }, ul, shown < items.length ? sentinel : null);
+    if (shown < items.length && "IntersectionObserver" in global) {
+      var io = new IntersectionObserver(function (entries) {
+        if (entries.some(function (e) { return e.isIntersecting; })) more();
+        if (shown >= items.length) io.disconnect();
+      }, { rootMargin: "600px" });
+      io.observe(sentinel);
+    }
+    return wrap;
+  }
+
+  /* ---- article bodies: only harmless markup reaches the page ---- */
+
+  var ALLOWED = {
+    P: 1, BR: 1, B: 1, STRONG: 1, I: 1, EM: 1, U: 1, A: 1, IMG: 1, UL: 1, OL: 1, LI: 1, H2: 1, H3: 1, H4: 1,
+    BLOCKQUOTE: 1, FIGURE: 1, FIGCAPTION: 1, SPAN: 1, DIV: 1, SMALL: 1, SUB: 1, SUP: 1, HR: 1,
+    TABLE: 1, THEAD: 1, TBODY: 1, TR: 1, TD: 1, TH: 1
+  };
+  var DROP = { SCRIPT: 1, STYLE: 1, IFRAME: 1, OBJECT: 1, EMBED: 1, FORM: 1, INPUT: 1, BUTTON: 1, TEXTAREA: 1, SELECT: 1, LINK: 1, META: 1, SVG: 1, MATH: 1, TEMPLATE: 1 };
+
+  function safeURL(url, forImage) {
+    url = String(url || "").trim();
+    if (/^https?:\/\//i.test(url)) return url;
+    if (/^[a-z][a-z0-9+.-]*:/i.test(url) || url.slice(0, 2) === "//") return null;
+    if (forImage || /^(\.\.\/|index\.html|[\w-]+\.html)/i.test(url)) return url;
+    return null;
+  }
+
+  function clean(node, out) {
+    Array.prototype.forEach.call(node.childNodes, function (child) {
+      if (child.nodeType === 3) { out.appendChild(document.createTextNode(child.nodeValue)); return; }
+      if (child.nodeType !== 1 || DROP[child.tagName]) return;
+      var tag = child.tagName === "H1" ? "H2" : child.tagName;
+      if (!ALLOWED[tag]) { clean(child, out); return; }
+      var el = document.createElement(tag);
+      if (tag === "A") {
+        var href = safeURL(child.getAttribute("href"));
+        if (href) el.setAttribute("href", href);
+      } else if (tag === "IMG") {
+        var src = safeURL(child.getAttribute("src"), true);
+        if (!src) return;
+        var img = T.image(src, child.getAttribute("alt") || "", "inline");
+        out.appendChild(img);
+        return;
+      }
+      clean(child, el);
+      out.appendChild(el);
+    });
+    return out;
+  }
+
+  function safeHTML(html) {
+    var doc = new DOMParser().parseFromString("<body>" + String(html || "") + "</body>", "text/html");
+    return clean(doc.body, document.createDocumentFragment());
+  }
+
+  /* ---- links: remote ones open outside the app ---- */
+
+  function onLinkClick(event) {
+    var a = event.target.closest && event.target.closest("a[href]");
+    if (!a || event.defaultPrevented) return;
+    var href = a.getAttribute("href");
+    if (T.isRemote(href)) {
+      event.preventDefault();
+      T.call("openexternal", { url: href });
+    }
+  }
+
+  /* ---- start ---- */
+
+  var started = false;
+
+  function start() {
+    if (started) return Promise.resolve();
+    started = true;
+    var r = route();
+    T.call(r.view === "home" ? "waitLoadingHome" : "waitLoading");
+    document.addEventListener("click", onLinkClick);
+    var view = views[r.view];
+    return Promise.all([T.loadTexts(), T.loadColors()]).then(function () {
+      return T.loadApplication();
+    }).then(function (app) {
+      if (!view) return empty(T.text("notFound"), null);
+      var ctx = { view: r.view, data: r.data, param: T.param(r.data), app: app };
+      return view.render(ctx);
+    }).then(function (node) {
+      mount(node);
+      finish(false);
+    }, function (error) {
+      // Content that cannot be read: the app retries its data run and offers a reload.
+      if (global.console) console.warn("page content cannot be read:", error && error.message);
+      mount(errorState());
+      finish(true);
+    });
+  }
+
+  function finish(failed) {
+    document.documentElement.setAttribute("data-rendered", failed ? "error" : "ok");
+    if (global.performance && performance.mark) performance.mark("tvk-rendered");
+    T.call("loadingComplete");
+    if (failed) T.call("articleError");
+  }
+
+  global.Leafdeck = {
+    register: register, start: start, route: route,
+    empty: empty, errorState: errorState, heading: heading, list: list, safeHTML: safeHTML,
+    views: views
+  };
+
+  document.addEventListener("DOMContentLoaded", function () {
+    if (document.body.hasAttribute("data-manual-start")) return;
+    start();
+  });
+})(window);
