@@ -139,10 +139,13 @@
   function start() {
     if (started) return Promise.resolve();
     started = true;
+    if (global.performance && performance.mark) performance.mark("tvk-start");
     var r = route();
     T.call(r.view === "home" ? "waitLoadingHome" : "waitLoading");
     document.addEventListener("click", onLinkClick);
     var view = views[r.view];
+    // The view's page files load beside the texts and colours, not after them.
+    ((view && view.files) || []).forEach(function (f) { T.readJSON(f).catch(function () {}); });
     return Promise.all([T.loadTexts(), T.loadColors()]).then(function () {
       return T.loadApplication();
     }).then(function (app) {

@@ -40,6 +40,7 @@
   }
 
   L.register("home", {
+    files: ["../content/articles.json"],
     render: function (ctx) {
       return L.news.load().then(function (news) {
         var root = h("div", { class: "view-home" }, hero(ctx.app));

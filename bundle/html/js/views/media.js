@@ -44,6 +44,7 @@
   }
 
   L.register("videolist", {
+    files: ["../content/articles.json"],
     render: function () {
       return loadData().then(function (d) {
         var root = h("div", { class: "view-videos" }, L.heading(T.text("videos")));
@@ -55,6 +56,7 @@
   });
 
   L.register("video", {
+    files: ["../content/articles.json"],
     render: function (ctx) {
       return loadData().then(function (d) {
         var v = d.videos.filter(function (x) { return String(x.id) === ctx.param || "v" + x.id === ctx.param; })[0];
@@ -81,6 +83,7 @@
   }
 
   L.register("imagelist", {
+    files: ["../content/articles.json"],
     render: function () {
       return loadData().then(function (d) {
         var root = h("div", { class: "view-images" }, L.heading(T.text("images")));
@@ -133,6 +136,7 @@
   }
 
   L.register("gallery", {
+    files: ["../content/articles.json"],
     render: function (ctx) {
       return loadData().then(function (d) {
         var chosen = ctx.data ? d.galleries.filter(function (g) { return String(g.id) === ctx.data || "g" + g.id === ctx.data; }) : d.galleries;
