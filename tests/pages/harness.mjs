@@ -189,7 +189,10 @@ export async function openPage(browser, storage, { view, data = '', file = 'inde
 export async function rendered(opened, timeout = 10000) {
   await opened.page.waitForFunction(() => document.documentElement.dataset.rendered, null, { timeout });
   await waitForCall(opened, 'loadingComplete', timeout);
-  return opened.page.evaluate(() => document.documentElement.dataset.rendered);
+  const state = await opened.page.evaluate(() => document.documentElement.dataset.rendered);
+  // An error state's report follows the completion; let it out before the test goes on.
+  if (state === 'error') await waitForCall(opened, 'articleError', timeout);
+  return state;
 }
 
 export async function waitForCall(opened, action, timeout = 5000, count = 1) {

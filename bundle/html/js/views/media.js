@@ -62,7 +62,7 @@
         var v = d.videos.filter(function (x) { return String(x.id) === ctx.param || "v" + x.id === ctx.param; })[0];
         if (!v) throw new Error("video " + ctx.param + " is not in the list");
         return h("article", { class: "view-video" },
-          h("button", { type: "button", class: "media video hero", "aria-label": T.text("play"), onclick: function () { play(v); } },
+          h("button", { type: "button", class: "media video", "aria-label": T.text("play"), onclick: function () { play(v); } },
             T.image(v.preview, "", "wide"), h("span", { class: "play", "aria-hidden": "true" })),
           h("div", { class: "article-body" }, h("h1", { text: v.title || T.text("videos") }), stats(v),
             v.caption ? h("p", { class: "lead", text: v.caption }) : null));

@@ -58,7 +58,7 @@
   function article(a) {
     var img = mainImage(a);
     return h("article", { class: "view-article" },
-      img ? T.image(img, "", "hero") : null,
+      img ? T.image(img, "", "top") : null,
       h("div", { class: "article-body" },
         h("h1", { text: a.headline || T.text("article") }),
         meta(a),
