@@ -9,6 +9,56 @@
 
   function register(name, view) { views[name] = view; }
 
+  // The scripts that draw each view and the page files it reads: both load at once, side by side.
+  var ARTICLES = "../content/articles.json";
+  var SOCIAL = "../content/social.json";
+  var DECK = {
+    home: [["views/news.js", "views/info.js"], [ARTICLES]],
+    news: [["views/news.js"], [ARTICLES]],
+    categoryfeed: [["views/news.js"], [ARTICLES]],
+    social: [["views/social.js"], [SOCIAL]],
+    newsfeed: [["views/social.js"], [SOCIAL]],
+    legacynewsfeed: [["views/social.js"], [SOCIAL]],
+    videolist: [["views/media.js"], [ARTICLES]],
+    video: [["views/media.js"], [ARTICLES]],
+    imagelist: [["views/media.js"], [ARTICLES]],
+    gallery: [["views/media.js"], [ARTICLES]],
+    newsstand: [["views/newsstand.js"], ["../magazines/data.json", "../magazines/local.json"]],
+    "magazine.html": [["views/newsstand.js"], []],
+    downloads: [["views/downloads.js"], ["../content/downloads.json"]],
+    user: [["views/account.js"], ["../user.json"]],
+    userlogin: [["views/account.js"], ["../user.json"]],
+    userregister: [["views/account.js"], []],
+    username: [["views/account.js"], ["../user.json"]],
+    members: [["views/account.js"], ["../user.json"]],
+    messagecenter: [["views/messagecenter.js"], []],
+    profile: [["views/info.js"], []],
+    legal: [["views/info.js"], []],
+    rules: [["views/info.js"], []],
+    tutorial: [["views/info.js"], []],
+    offline: [["views/info.js"], []]
+  };
+  var here = document.currentScript ? document.currentScript.src : "js/leafdeck.js";
+
+  function loadScript(path) {
+    return new Promise(function (resolve, reject) {
+      var s = document.createElement("script");
+      s.src = new URL(path, here).href;
+      s.async = false; // in the given order
+      s.onload = resolve;
+      s.onerror = function () { reject(new Error(path + " cannot be loaded")); };
+      document.head.appendChild(s);
+    });
+  }
+
+  /** Loads what a view needs; a view already registered (a page that ships it) loads nothing. */
+  function prepare(name) {
+    var entry = Object.prototype.hasOwnProperty.call(DECK, name) ? DECK[name] : [[], []];
+    entry[1].forEach(function (f) { T.readJSON(f).catch(function () {}); });
+    if (views[name]) return Promise.resolve();
+    return Promise.all(entry[0].map(loadScript));
+  }
+
   /** Which view this page shows: fixed by the page file, the gallery hash, or the query. */
   function route() {
     var fixed = document.body.getAttribute("data-view");
@@ -143,12 +193,10 @@
     var r = route();
     T.call(r.view === "home" ? "waitLoadingHome" : "waitLoading");
     document.addEventListener("click", onLinkClick);
-    var view = views[r.view];
-    // The view's page files load beside the texts and colours, not after them.
-    ((view && view.files) || []).forEach(function (f) { T.readJSON(f).catch(function () {}); });
-    return Promise.all([T.loadTexts(), T.loadColors()]).then(function () {
+    return Promise.all([T.loadTexts(), T.loadColors(), prepare(r.view)]).then(function () {
       return T.loadApplication();
     }).then(function (app) {
+      var view = views[r.view];
       if (!view) return empty(T.text("notFound"), null);
       var ctx = { view: r.view, data: r.data, param: T.param(r.data), app: app };
       return view.render(ctx);

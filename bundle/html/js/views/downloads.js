@@ -37,7 +37,6 @@
   }
 
   L.register("downloads", {
-    files: ["../content/downloads.json"],
     render: function () {
       return T.readOptionalJSON("../content/downloads.json", {}).then(function (doc) {
         var cats = arr(doc && doc.downloadcategories);

@@ -40,7 +40,6 @@
   }
 
   L.register("home", {
-    files: ["../content/articles.json"],
     render: function (ctx) {
       return L.news.load().then(function (news) {
         var root = h("div", { class: "view-home" }, hero(ctx.app));

@@ -44,7 +44,6 @@
   }
 
   L.register("videolist", {
-    files: ["../content/articles.json"],
     render: function () {
       return loadData().then(function (d) {
         var root = h("div", { class: "view-videos" }, L.heading(T.text("videos")));
@@ -56,7 +55,6 @@
   });
 
   L.register("video", {
-    files: ["../content/articles.json"],
     render: function (ctx) {
       return loadData().then(function (d) {
         var v = d.videos.filter(function (x) { return String(x.id) === ctx.param || "v" + x.id === ctx.param; })[0];
@@ -83,7 +81,6 @@
   }
 
   L.register("imagelist", {
-    files: ["../content/articles.json"],
     render: function () {
       return loadData().then(function (d) {
         var root = h("div", { class: "view-images" }, L.heading(T.text("images")));
@@ -136,7 +133,6 @@
   }
 
   L.register("gallery", {
-    files: ["../content/articles.json"],
     render: function (ctx) {
       return loadData().then(function (d) {
         var chosen = ctx.data ? d.galleries.filter(function (g) { return String(g.id) === ctx.data || "g" + g.id === ctx.data; }) : d.galleries;

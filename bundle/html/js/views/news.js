@@ -68,7 +68,6 @@
   }
 
   L.register("news", {
-    files: ["../content/articles.json"],
     render: function (ctx) {
       return loadNews().then(function (items) {
         if (!ctx.param) return newsList(items, T.text("news"));
@@ -81,7 +80,6 @@
   });
 
   L.register("categoryfeed", {
-    files: ["../content/articles.json"],
     render: function (ctx) {
       return loadNews().then(function (items) {
         var cat = ctx.param;

@@ -54,7 +54,6 @@
   }
 
   L.register("newsstand", {
-    files: ["../magazines/data.json", "../magazines/local.json"],
     render: function () {
       return load().then(function (list) {
         var root = h("div", { class: "view-newsstand" }, L.heading(T.text("newsstand")));

@@ -70,8 +70,7 @@
     };
   }
 
-  var FILES = ["../content/social.json"];
-  L.register("social", { files: FILES, render: function () { return feedView(T.text("social"), true)(); } });
-  L.register("newsfeed", { files: FILES, render: function () { return feedView(T.text("newsfeed"), true)(); } });
-  L.register("legacynewsfeed", { files: FILES, render: function () { return feedView(T.text("newsfeed"), false)(); } });
+  L.register("social", { render: function () { return feedView(T.text("social"), true)(); } });
+  L.register("newsfeed", { render: function () { return feedView(T.text("newsfeed"), true)(); } });
+  L.register("legacynewsfeed", { render: function () { return feedView(T.text("newsfeed"), false)(); } });
 })(window.Tarvel, window.Leafdeck);
