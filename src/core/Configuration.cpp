@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/EnvironmentData.h"
+#include "core/SafePath.h"
 #include "templates/HTMLManager.h"
 #include "platform/SystemServices.h"
 
@@ -31,7 +32,8 @@ void Configuration::loadStyle()
 {
     Scheduler::instance().cancel(styleRetry_);
     styleRetry_ = 0;
-    if (tryLoadStyle())
+    // The name comes from the server: one that would leave the templates folder never loads.
+    if (!SafePath::isSafeElement(template_) || tryLoadStyle())
         return;
     styleRetry_ = Scheduler::instance().after(500, [this] {
         styleRetry_ = 0;
@@ -41,7 +43,7 @@ void Configuration::loadStyle()
 
 bool Configuration::tryLoadStyle()
 {
-    const QString path = HTMLManager::instance().templates() + "/" + template_ + "/colors.json";
+    const QString path = HTMLManager::instance().templates() + "/" + template_ + "/colors.json"; // name checked by loadStyle
     const auto bytes = AtomicFile::read(path);
     if (!bytes)
         return false;

@@ -46,7 +46,12 @@ AppRun runApp(const QStringList& arguments)
 TEST(StartUpChain, RunsTheLinksInOrderAndQuitsCleanly)
 {
     QTemporaryDir storage;
-    const AppRun run = runApp({"--storage", storage.path(), "--run-for", "1"});
+    // No server: the chain's own links do not wait for one.
+    QByteArray settings = TestFiles::read(QStringLiteral(TARVEL_BUNDLE_DIR) + "/settings.json");
+    settings.replace("http://127.0.0.1:8080", "http://127.0.0.1:9");
+    QTemporaryDir work;
+    TestFiles::write(work.path() + "/settings.json", settings);
+    const AppRun run = runApp({"--storage", storage.path(), "--settings", work.path() + "/settings.json", "--run-for", "1"});
     EXPECT_EQ(run.exitCode, 0);
     const QStringList steps = run.steps();
     ASSERT_GE(steps.size(), 5) << steps.join(",").toStdString();

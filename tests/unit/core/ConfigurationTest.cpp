@@ -152,3 +152,15 @@ TEST(TarvelConstants, TheMajorVersionIsTheTextBeforeTheFirstDot)
         EXPECT_EQ(k.ISSUE_DETAILS, "http://127.0.0.1:9/data/leafdeck/api/issues/");
     }
 }
+
+TEST_F(LoadStyle, ATemplateNameThatWouldLeaveTheTemplatesFolderIsNeverRead)
+{
+    EnvironmentData::instance().setSubmenuView(&submenu);
+    TestFiles::write(platform.folders.storage() + "/colors.json", R"({"submenubackgroundcolor":"#ff0000"})");
+    for (const char* name : {"..", "../templates", "a/b", ""}) {
+        Configuration::instance().setTemplateName(name);
+        platform.scheduler.advance(1000);
+        EXPECT_EQ(platform.scheduler.pending(), 0) << name;
+        EXPECT_FALSE(submenu.property("backgroundColor").isValid()) << name;
+    }
+}
