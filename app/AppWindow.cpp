@@ -31,7 +31,7 @@ namespace {
 
 // The page's web view is placed 750 ms after its tab comes up; the picture waits for that.
 constexpr int START_TAB_SETTLE_MS = 1500;
-constexpr int ADVERT_SETTLE_MS = 100;
+constexpr int ADVERT_SETTLE_MS = 0; // a picture may stay only a few milliseconds
 constexpr int VIDEO_SETTLE_MS = 1000;
 
 void loadFonts()

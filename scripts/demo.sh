@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the demo server on a free loopback port and the app against it.
-# Without a display the app runs headless on Qt's offscreen platform and prints what a person
-# would see; extra arguments go to the app.
+# Starts the demo server on a free loopback port and the app against it, in a window.
+# Without a display the app runs headless on Qt's offscreen platform, prints what a person
+# would see and writes screenshots of the launch image, the advertisement and the start tab.
+# Extra arguments go to the app.
 set -euo pipefail
 BUILD="$1"; shift
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,11 +18,43 @@ echo "demo server: $ORIGIN (log: $SERVER_LOG)"
 
 sed -e "s|http://127.0.0.1:8080|$ORIGIN|g" "$BUILD/app/bundle/settings.json" >"$WORK/settings.json"
 ARGS=(--settings "$WORK/settings.json" --storage "$WORK/storage" --documents "$WORK/documents")
+
+# One JSON line of the headless app → what a person would see.
+field() { printf '%s' "$1" | grep -o "\"$2\":\"[^\"]*\"" | head -n1 | cut -d'"' -f4; }
+buttons() { printf '%s' "$1" | grep -o '"buttons":\[[^]]*\]' | cut -d'[' -f2 | tr -d ']"' | sed 's/,/ | /g'; }
+narrate() {
+  while IFS= read -r line; do
+    case "$line" in
+      *'"dialog":"alert"'*) echo "  [alert] $(field "$line" title): $(field "$line" message)  [$(buttons "$line")]" ;;
+      *'"dialog":"sheet"'*) echo "  [sheet] $(field "$line" message)  [$(buttons "$line")]" ;;
+      *'"dialog":"answer"'*) echo "  (answered: button $(printf '%s' "$line" | grep -o '"button":[0-9]*' | cut -d: -f2))" ;;
+      *'"dialog":"progress"'*) echo "  [progress] $(field "$line" title) $(field "$line" message)" ;;
+      *'"dialog":"progressUpdate"'*) ;;
+      *'"dialog":"dismiss"'*) ;;
+      *'"dialog":"toast"'*) echo "  [toast] $(field "$line" message)" ;;
+      *'"event":"step"'*) echo "start-up: $(field "$line" name)" ;;
+      *'"event":"startupComplete"'*) echo "start-up complete: the advertisement is gone, the start tab shows the home page" ;;
+      *'"event":"screenshot"'*) echo "  screenshot written: $(field "$line" file)" ;;
+      *'"event":"openExternal"'*) echo "  opens outside the app: $(field "$line" url)" ;;
+      *'"event":"started"'*) echo "the app started; the launch image is on screen" ;;
+      *) echo "  $line" ;;
+    esac
+  done
+}
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "no display: running headless for ${DEMO_SECONDS:-20} s; storage folder: $WORK/storage"
-  ARGS+=(--headless --run-for "${DEMO_SECONDS:-20}" --screenshot "$WORK/start-tab.png")
+  SHOTS="$WORK/screenshots"
+  echo "no display: running headless on the offscreen platform for ${DEMO_SECONDS:-20} s"
+  ARGS+=(--headless --run-for "${DEMO_SECONDS:-20}" --screenshot-dir "$SHOTS")
+  echo "(the app's own diagnostics go to $WORK/app.log)"
+  "$BUILD/app/tarvel-app" "${ARGS[@]}" "$@" 2>"$WORK/app.log" | narrate
+  echo "screenshots (launch image, advertisement, start tab):"
+  for shot in launch advertisement start-tab; do
+    if [ -f "$SHOTS/$shot.png" ]; then echo "  $SHOTS/$shot.png"; else echo "  $shot: not reached"; fi
+  done
+else
+  "$BUILD/app/tarvel-app" "${ARGS[@]}" "$@"
 fi
-"$BUILD/app/tarvel-app" "${ARGS[@]}" "$@"
 if [ -d "$WORK/storage/html" ]; then
   echo "working copy of the templates: $(find "$WORK/storage/html" -type f | wc -l) files in $WORK/storage/html"
   [ -f "$WORK/storage/html/css/custom.css" ] && echo "  with this build's custom.css from the package server"

@@ -5,7 +5,7 @@ import Tarvel.Core as Core
 // its web view floats above it in the native layer. A blank view draws nothing.
 Rectangle {
     id: root
-    required property QtObject navigator
+    property QtObject navigator
     color: "black"
 
     TarvelAppActionBarSkin {
@@ -21,6 +21,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         color: "black"
-        visible: root.navigator.activeKind === "components.views.subviews.HTMLView"
+        visible: root.navigator !== null && root.navigator.activeKind === "components.views.subviews.HTMLView"
     }
 }

@@ -39,7 +39,8 @@ void ViewManager::setMain(const Json& entries)
     }
 
     const Json home = {{"type", ViewKinds::HTML_VIEW}, {"data", "home"}};
-    auto* subNavigator = new TarvelAppViewNavigator({}, ViewEntry::iconAddress(home), ViewKinds::HTML_VIEW, home, this);
+    // Its tab button is never shown: no caption, no icon.
+    auto* subNavigator = new TarvelAppViewNavigator({}, {}, ViewKinds::HTML_VIEW, home, this);
     subNavigator->setNavigatorId(TarvelAppViewNavigator::SUB_NAVIGATOR);
     EnvironmentData::instance().setSubcontent(subNavigator);
     // A start tab chosen earlier (by a tapped notification) wins.
