@@ -1,0 +1,153 @@
+#include "content/ArticleData.h"
+
+#include "content/ContentJobs.h"
+#include "content/ObjectReader.h"
+#include "content/ObjectWriter.h"
+#include "content/SerialJson.h"
+#include "content/ServerFields.h"
+#include "core/SafePath.h"
+#include "core/TVKTools.h"
+#include "downloads/DownloadJob.h"
+#include "platform/Folders.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+ArticleData::ArticleData() : date_(QDateTime::currentMSecsSinceEpoch()) {}
+
+bool ArticleData::setComplete(bool v)
+{
+    const bool turned = v && !complete_;
+    complete_ = v;
+    return turned;
+}
+
+QString ArticleData::mainImage() const { return JsonText::string(images_, "main"); }
+
+void ArticleData::fill(const Json& server)
+{
+    ServerFields::text(server, "headline", headline_);
+    ServerFields::text(server, "description", description_);
+    ServerFields::text(server, "main", main_);
+    ServerFields::integer(server, "id", id_);
+    ServerFields::flag(server, "featured", featured_);
+    ServerFields::text(server, "author", author_);
+    ServerFields::text(server, "auth_username", authUsername_);
+    ServerFields::text(server, "auth_password", authPassword_);
+    ServerFields::text(server, "auth_domain", authDomain_);
+    ServerFields::integer(server, "articlesource_id", articlesourceId_);
+    ServerFields::text(server, "articleid", articleid_);
+    if (const Json* images = ServerFields::object(server, "images"); images && !images->empty())
+        images_ = *images;
+    if (const Json* category = ServerFields::array(server, "category"); category && !category->empty())
+        category_ = *category;
+    ServerFields::seconds(server, "date", date_);
+}
+
+QStringList ArticleData::inlineAddresses(const QString& body)
+{
+    // Neither pattern crosses a line break: a tag split over two lines yields nothing.
+    static const QRegularExpression images(R"re(<img[^\r\n]+?src="([^"\r\n]+?)")re");
+    static const QRegularExpression links(R"re(<a[^\r\n]+?href="([^"\r\n]+?)")re");
+    QStringList found;
+    for (const auto& match : images.globalMatch(body))
+        found << match.captured(1);
+    for (const auto& match : links.globalMatch(body)) {
+        const QString address = match.captured(1);
+        const QString lower = address.toLower();
+        if (lower.contains(".jpg") || lower.contains(".png"))
+            found << address;
+    }
+    return found;
+}
+
+void ArticleData::searchDownloads()
+{
+    if (complete_)
+        return;
+    if (mainImage().isEmpty())
+        images_["main"] = JsonText::utf8(TVKTools::fileURL(Folders::instance().install() + "/default/defaultimage.png"));
+    const QString owner = QString::number(id_);
+    const auto queue = [&](const QString& address) {
+        auto* job = new DownloadJob(address, DownloadJob::ARTICLE, owner);
+        job->setTimestamp(date_);
+        job->setAuthData(authUsername_, authPassword_, authDomain_);
+        const QString path = job->localpath();
+        ContentJobs::instance().add(job);
+        return path;
+    };
+    images_["main"] = JsonText::utf8(queue(mainImage()));
+    for (const QString& address : inlineAddresses(main_)) {
+        const QString path = queue(QUrl::fromPercentEncoding(address.toUtf8()));
+        const qsizetype at = main_.indexOf(address);
+        if (at >= 0)
+            main_.replace(at, address.size(), path);
+    }
+}
+
+bool ArticleData::checkFiles() const
+{
+    QString relative = mainImage();
+    if (relative.startsWith("../"))
+        relative.remove(0, 3);
+    const auto path = SafePath::join(Folders::instance().storage(), relative);
+    return path && QFileInfo(*path).isFile();
+}
+
+Json ArticleData::toObject() const
+{
+    return Json{{"headline", JsonText::utf8(headline_)}, {"description", JsonText::utf8(description_)},
+        {"main", JsonText::utf8(main_)}, {"images", images_}, {"date", date_}, {"featured", true}, {"id", id_},
+        {"category", category_}, {"author", JsonText::utf8(author_)}, {"articleid", JsonText::utf8(articleid_)},
+        {"articlesourceid", articlesourceId_}};
+}
+
+Json ArticleData::toFeedObject() const
+{
+    // The page address form: the view and its data as base64 JSON, relative to the working folder.
+    const Json view{{"view", "news"}, {"data", JsonText::utf8(QString::number(id_))}};
+    const QByteArray query = JsonText::dump(view).toBase64();
+    return Json{{"id", id_}, {"itemid", JsonText::utf8(articleid_)}, {"text", JsonText::utf8(headline_)},
+        {"posted", date_}, {"feedID", -1}, {"url", "index.html?" + query.toStdString()},
+        {"media", Json::array({Json{{"type", "IMG"}, {"url", JsonText::utf8(mainImage())}, {"feedItemID", -1}}})}};
+}
+
+void ArticleData::write(ObjectWriter& out) const
+{
+    out.text(headline_);
+    out.text(description_);
+    out.text(main_);
+    out.text(author_);
+    out.value(SerialJson::toValue(category_));
+    out.value(QDateTime::fromMSecsSinceEpoch(date_, Qt::UTC));
+    out.int32(id_);
+    out.boolean(featured_);
+    out.value(SerialJson::toValue(images_));
+    out.boolean(complete_);
+    out.text(authUsername_);
+    out.text(authPassword_);
+    out.text(authDomain_);
+    out.text(articleid_);
+    out.int32(articlesourceId_);
+}
+
+bool ArticleData::read(ObjectReader& in)
+{
+    SerialValue category, date, images;
+    if (!in.text(headline_) || !in.text(description_) || !in.text(main_) || !in.text(author_) || !in.value(category)
+        || !in.value(date) || !in.int32(id_) || !in.boolean(featured_) || !in.value(images) || !in.boolean(complete_)
+        || !in.text(authUsername_) || !in.text(authPassword_) || !in.text(authDomain_))
+        return false;
+    setCategory(SerialJson::toJson(category));
+    setImages(SerialJson::toJson(images));
+    if (date.toDate().isValid())
+        date_ = date.toDate().toMSecsSinceEpoch();
+    // Older stores end here, or after articleid.
+    if (in.atEnd())
+        return true;
+    if (!in.text(articleid_))
+        return false;
+    return in.atEnd() || in.int32(articlesourceId_);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "content/SerialRecord.h"
+#include "core/Json.h"
+
+#include <QString>
+
+// A news article. Its image addresses become page paths of local copies as soon as their
+// download jobs are made; `complete` tells whether those copies have arrived.
+class ArticleData : public SerialRecord {
+public:
+    ArticleData();
+
+    QString headline() const { return headline_; }
+    void setHeadline(const QString& v) { headline_ = v; }
+    QString description() const { return description_; }
+    void setDescription(const QString& v) { description_ = v; }
+    QString main() const { return main_; }
+    void setMain(const QString& v) { main_ = v; }
+    qint32 id() const { return id_; }
+    void setId(qint32 v) { id_ = v; }
+    bool featured() const { return featured_; }
+    void setFeatured(bool v) { featured_ = v; }
+    QString author() const { return author_; }
+    void setAuthor(const QString& v) { author_ = v; }
+    bool complete() const { return complete_; }
+    // True when this turned the article complete: the page files are then due.
+    bool setComplete(bool v);
+    QString authUsername() const { return authUsername_; }
+    void setAuthUsername(const QString& v) { authUsername_ = v; }
+    QString authPassword() const { return authPassword_; }
+    void setAuthPassword(const QString& v) { authPassword_ = v; }
+    QString authDomain() const { return authDomain_; }
+    void setAuthDomain(const QString& v) { authDomain_ = v; }
+    qint32 articlesourceId() const { return articlesourceId_; }
+    void setArticlesourceId(qint32 v) { articlesourceId_ = v; }
+    QString articleid() const { return articleid_; }
+    void setArticleid(const QString& v) { articleid_ = v; }
+    // The image map; its "main" entry is the main image.
+    const Json& images() const { return images_; }
+    void setImages(const Json& v) { images_ = v.is_object() ? v : Json::object(); }
+    QString mainImage() const;
+    const Json& category() const { return category_; }
+    void setCategory(const Json& v) { category_ = v.is_array() ? v : Json::array(); }
+    qint64 date() const { return date_; } // milliseconds since the epoch
+    void setDate(qint64 ms) { date_ = ms; }
+
+    // Copies every key of a server article that names a field; false, 0, empty and null values
+    // and values of the wrong kind are skipped, "date" is read in seconds.
+    void fill(const Json& server);
+    // Queues the jobs of the main image and of the inline images of `main`, whose addresses
+    // become page paths. A complete article is left alone.
+    void searchDownloads();
+    // The main image's local copy exists.
+    bool checkFiles() const;
+    Json toObject() const;
+    Json toFeedObject() const;
+
+    QString typeName() const override { return "ArticleData"; }
+    void write(ObjectWriter& out) const override;
+    bool read(ObjectReader& in) override;
+
+    // Inline image addresses of an article body, in the order their jobs are made.
+    static QStringList inlineAddresses(const QString& body);
+
+private:
+    QString headline_;
+    QString description_;
+    QString main_;
+    qint32 id_ = -1;
+    bool featured_ = true;
+    QString author_;
+    bool complete_ = false;
+    QString authUsername_;
+    QString authPassword_;
+    QString authDomain_;
+    qint32 articlesourceId_ = 0;
+    QString articleid_;
+    Json images_ = Json::object();
+    Json category_ = Json::array();
+    qint64 date_;
+};

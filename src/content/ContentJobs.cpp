@@ -1,0 +1,8 @@
+#include "content/ContentJobs.h"
+
+#include "core/AppContext.h"
+#include "downloads/ContentDownloadManager.h"
+
+ContentJobs& ContentJobs::instance() { return AppContext::current().get<ContentJobs>(); }
+
+void ContentJobs::add(DownloadJob* job) { ContentDownloadManager::instance().add(job); }

@@ -1,0 +1,77 @@
+#include "content/GalleryData.h"
+
+#include "content/ObjectReader.h"
+#include "content/ObjectWriter.h"
+
+#include <algorithm>
+
+void GalleryData::setAuthUsername(const QString& v)
+{
+    if (!v.isEmpty())
+        authUsername_ = v;
+}
+
+void GalleryData::setAuthPassword(const QString& v)
+{
+    if (!v.isEmpty())
+        authPassword_ = v;
+}
+
+void GalleryData::setAuthDomain(const QString& v)
+{
+    if (!v.isEmpty())
+        authDomain_ = v;
+}
+
+void GalleryData::setImages(const Json& serverImages)
+{
+    Images images;
+    if (serverImages.is_array()) {
+        for (const Json& object : serverImages) {
+            auto image = std::make_shared<ImageData>();
+            // The job of a refused duplicate is queued all the same; the queue refuses its path.
+            image->fromObject(object, authUsername_, authPassword_, authDomain_);
+            const bool taken = std::any_of(
+                images.begin(), images.end(), [&](const auto& other) { return other->checkImage(*image); });
+            if (!taken)
+                images.push_back(std::move(image));
+        }
+    }
+    images_ = std::move(images);
+}
+
+Json GalleryData::toObject() const
+{
+    Json images = Json::array();
+    for (const auto& image : images_)
+        images.push_back(image->toObject());
+    return Json{{"id", id_.mid(1).toInt()}, {"title", JsonText::utf8(title_)}, {"images", std::move(images)}};
+}
+
+void GalleryData::write(ObjectWriter& out) const
+{
+    out.text(title_);
+    out.text(id_);
+    SerialValue::List images;
+    for (const auto& image : images_)
+        images.emplace_back(image);
+    out.value(SerialValue(std::move(images)));
+    out.boolean(complete_);
+    out.text(authUsername_);
+    out.text(authPassword_);
+    out.text(authDomain_);
+}
+
+bool GalleryData::read(ObjectReader& in)
+{
+    SerialValue images;
+    if (!in.text(title_) || !in.text(id_) || !in.value(images) || !in.boolean(complete_) || !in.text(authUsername_)
+        || !in.text(authPassword_) || !in.text(authDomain_))
+        return false;
+    images_.clear();
+    if (const SerialValue::List* list = images.as<SerialValue::List>())
+        for (const SerialValue& element : *list)
+            if (auto image = element.record<ImageData>())
+                images_.push_back(std::move(image));
+    return true;
+}

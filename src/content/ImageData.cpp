@@ -1,0 +1,35 @@
+#include "content/ImageData.h"
+
+#include "content/ContentJobs.h"
+#include "content/ObjectReader.h"
+#include "content/ObjectWriter.h"
+#include "content/ServerFields.h"
+#include "downloads/DownloadJob.h"
+
+void ImageData::fromObject(const Json& server, const QString& user, const QString& password, const QString& domain)
+{
+    ServerFields::text(server, "caption", caption_);
+    QString address, galleryId;
+    ServerFields::text(server, "file", address);
+    ServerFields::text(server, "gallery_id", galleryId);
+    auto* job = new DownloadJob(address, DownloadJob::GALERYIMAGE, "g" + galleryId);
+    job->setTimestamp(1); // after every other content job
+    job->setAuthData(user, password, domain);
+    file_ = job->localpath();
+    ContentJobs::instance().add(job);
+}
+
+bool ImageData::checkImage(const ImageData& other) const
+{
+    return file_.section('/', -1) == other.file_.section('/', -1);
+}
+
+Json ImageData::toObject() const { return Json{{"file", JsonText::utf8(file_)}, {"caption", JsonText::utf8(caption_)}}; }
+
+void ImageData::write(ObjectWriter& out) const
+{
+    out.text(file_);
+    out.text(caption_);
+}
+
+bool ImageData::read(ObjectReader& in) { return in.text(file_) && in.text(caption_); }

@@ -1,0 +1,99 @@
+#include "content/ServerFields.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const Json* member(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+bool number(const Json& value, double& out)
+{
+    if (value.is_number()) {
+        out = value.get<double>();
+        return std::isfinite(out);
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        out = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
+        return ok && std::isfinite(out);
+    }
+    return false;
+}
+
+template <class T> bool integral(const Json& object, const char* key, T& field)
+{
+    const Json* value = member(object, key);
+    double n;
+    if (!value || !number(*value, n) || n == 0 || n != std::floor(n) || n < double(std::numeric_limits<T>::min())
+        || n > double(std::numeric_limits<T>::max()))
+        return false;
+    field = T(n);
+    return true;
+}
+}
+
+bool ServerFields::text(const Json& object, const char* key, QString& field)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return false;
+    QString text;
+    if (value->is_string())
+        text = JsonText::qt(value->get<std::string>());
+    else if (value->is_number_integer())
+        text = QString::number(value->get<qint64>());
+    else if (value->is_number() && value->get<double>() != 0)
+        text = QString::number(value->get<double>(), 'g', 17);
+    if (text.isEmpty() || text == "0")
+        return false;
+    field = text;
+    return true;
+}
+
+bool ServerFields::integer(const Json& object, const char* key, qint64& field) { return integral(object, key, field); }
+bool ServerFields::integer(const Json& object, const char* key, qint32& field) { return integral(object, key, field); }
+bool ServerFields::integer(const Json& object, const char* key, quint32& field) { return integral(object, key, field); }
+
+bool ServerFields::flag(const Json& object, const char* key, bool& field)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return false;
+    if (value->is_boolean() && value->get<bool>()) {
+        field = true;
+        return true;
+    }
+    double n;
+    if (value->is_boolean() || !number(*value, n) || n == 0)
+        return false;
+    field = true;
+    return true;
+}
+
+bool ServerFields::seconds(const Json& object, const char* key, qint64& ms)
+{
+    const Json* value = member(object, key);
+    double n;
+    if (!value || !number(*value, n) || n == 0 || std::abs(n) > 1e14)
+        return false;
+    ms = qint64(std::llround(n * 1000));
+    return true;
+}
+
+const Json* ServerFields::object(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    return value && value->is_object() ? value : nullptr;
+}
+
+const Json* ServerFields::array(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    return value && value->is_array() ? value : nullptr;
+}

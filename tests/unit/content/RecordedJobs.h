@@ -1,0 +1,33 @@
+#pragma once
+
+#include "content/ContentJobs.h"
+#include "downloads/DownloadJob.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// Keeps the jobs the records make instead of queueing them.
+class RecordedJobs : public ContentJobs {
+public:
+    void add(DownloadJob* job) override { jobs.emplace_back(job); }
+
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const auto& job : jobs)
+            out << job->localpath();
+        return out;
+    }
+    // The decoded address each job asks for.
+    QStringList addresses() const
+    {
+        QStringList out;
+        for (const auto& job : jobs)
+            out << (job->remotePath().url.isEmpty() ? job->requestAddress() : job->remotePath().url.toString(QUrl::PrettyDecoded));
+        return out;
+    }
+
+    std::vector<std::unique_ptr<DownloadJob>> jobs;
+};
