@@ -1,0 +1,536 @@
+#include "content/ArticleManager.h"
+
+#include "content/ContentPages.h"
+#include "content/ContentStore.h"
+#include "content/ServerFields.h"
+#include "core/AppContext.h"
+#include "core/AtomicFile.h"
+#include "core/BaseManager.h"
+#include "core/Configuration.h"
+#include "core/ErrorHandler.h"
+#include "core/SafePath.h"
+#include "core/TarvelConstants.h"
+#include "downloads/ContentDownloadManager.h"
+#include "downloads/DownloadJob.h"
+#include "platform/Folders.h"
+#include "platform/SystemServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// A number of a server list that may come as a number or as text.
+std::optional<double> numberOf(const Json& value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string()) {
+        bool ok = false;
+        const double n = JsonText::qt(value.get<std::string>()).toDouble(&ok);
+        if (ok && std::isfinite(n))
+            return n;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint32> idOf(const Json& value)
+{
+    const auto n = numberOf(value);
+    if (!n || *n != std::floor(*n) || std::abs(*n) > 2147483647.0)
+        return std::nullopt;
+    return qint32(*n);
+}
+
+QSet<qint32> idSet(const Json& list)
+{
+    QSet<qint32> ids;
+    for (const Json& value : list)
+        if (const auto id = idOf(value))
+            ids.insert(*id);
+    return ids;
+}
+
+double dateOf(const Json& article)
+{
+    if (!article.is_object() || !article.contains("date"))
+        return 0;
+    return numberOf(article["date"]).value_or(0);
+}
+}
+
+ArticleManager::ArticleManager()
+{
+    serializer_.registerType<ArticleData>();
+    serializer_.registerType<ArticleSourceData>();
+    serializer_.registerType<ImageData>();
+    serializer_.registerType<VideoData>();
+    serializer_.registerType<GalleryData>();
+    serializer_.registerType<FeedItemData>();
+    serializer_.registerType<FeedMediaItemData>();
+    serializer_.registerType<FeedData>();
+    ContentDownloadManager& queue = ContentDownloadManager::instance();
+    connect(&queue, &ContentDownloadManager::itemComplete, this, &ArticleManager::markComplete);
+    connect(&queue, &ContentDownloadManager::queueCompleted, this, &ArticleManager::updateLocalArticles);
+}
+
+ArticleManager& ArticleManager::instance() { return AppContext::current().get<ArticleManager>(); }
+
+QString ArticleManager::local() const { return Folders::instance().storage() + "/data.tvk"; }
+
+QString ArticleManager::contentFolder() const { return Folders::instance().storage() + "/content"; }
+
+void ArticleManager::init()
+{
+    // The read waits for the next pass of the event loop, so the first run is sent before it.
+    if (QFileInfo::exists(local()))
+        QMetaObject::invokeMethod(this, &ArticleManager::load, Qt::QueuedConnection);
+    startDatarun();
+}
+
+// ---- data run
+
+QString ArticleManager::sinceParameter() const
+{
+    if (!lastUpdate_)
+        return "?since=0";
+    return "?since=" + QString::number(qint64(std::llround(double(*lastUpdate_) / 1000.0)));
+}
+
+void ArticleManager::startDatarun()
+{
+    if (working_)
+        return;
+    dataToLoad_ = DATA;
+    Scheduler::instance().cancel(refreshTimer_);
+    refreshTimer_ = 0;
+    working_ = true;
+    const TarvelConstants& endpoints = TarvelConstants::instance();
+    const QString app = QString::number(Configuration::instance().id());
+    const QString since = sinceParameter();
+    request(endpoints.SOCIAL + app + ".json?since=0&v=2", ErrorHandler::ARTICLE_SOCIAL, &ArticleManager::processSocial);
+    request(endpoints.GALERIES + app + ".json" + since, ErrorHandler::ARTICLE_GALERY,
+        &ArticleManager::processGalleries);
+    request(endpoints.ARTICLES + app + ".json" + since, ErrorHandler::ARTICLE_ARTICLE,
+        &ArticleManager::processArticles);
+    request(endpoints.VIDEOS + app + ".json" + since, ErrorHandler::ARTICLE_VIDEO, &ArticleManager::processVideo);
+}
+
+void ArticleManager::request(const QString& address, int source, QString (ArticleManager::*process)(const Json&))
+{
+    HttpRequest r = HttpRequest::get(QUrl(address));
+    const auto [name, value] = BaseManager::getAuthHeader();
+    r.header(name, value);
+    QPointer<ArticleManager> self(this);
+    HttpClient::instance().send(r, [self, source, process](const HttpResponse& response) {
+        if (!self)
+            return;
+        if (response.ok) {
+            const auto list = JsonText::parse(response.body);
+            QString error = list ? (self->*process)(*list) : QStringLiteral("the list is not JSON");
+            if (source == ErrorHandler::ARTICLE_VIDEO && !error.isEmpty())
+                self->activeVideos_.reset();
+            if (source == ErrorHandler::ARTICLE_SOCIAL && error.isEmpty())
+                self->lastUpdate_ = Scheduler::instance().nowMs();
+            if (!error.isEmpty())
+                ErrorHandler::handle(error, source);
+        }
+        --self->dataToLoad_;
+        if (!response.ok || source == ErrorHandler::ARTICLE_SOCIAL)
+            self->finishDatarun();
+    });
+}
+
+void ArticleManager::finishDatarun()
+{
+    if (!working_)
+        return;
+    if (dataToLoad_ > 0) {
+        if (!finishPoll_)
+            finishPoll_ = Scheduler::instance().after(FINISH_POLL_MS, [this] {
+                finishPoll_ = 0;
+                finishDatarun();
+            });
+        return;
+    }
+    Scheduler::instance().cancel(finishPoll_);
+    finishPoll_ = 0;
+    working_ = false;
+    refreshTimer_ = Scheduler::instance().after(REFRESH_MS, [this] {
+        refreshTimer_ = 0;
+        startDatarun();
+    });
+    // A store that cannot be written does not keep the queue or the next run from starting.
+    save();
+    ContentDownloadManager::instance().checkQueue();
+    emit datarunFinished();
+}
+
+// ---- merging the lists
+
+QString ArticleManager::processArticles(const Json& list)
+{
+    const Json* incoming = list.is_object() && list.contains("articles") ? &list["articles"] : nullptr;
+    const Json* active = list.is_object() && list.contains("activesources") ? &list["activesources"] : nullptr;
+    if (!incoming || !incoming->is_array())
+        return "articles: \"articles\" is not a list";
+    if (!active || !active->is_array())
+        return "articles: \"activesources\" is not a list";
+    std::vector<const Json*> sorted;
+    for (const Json& article : *incoming)
+        sorted.push_back(&article);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Json* a, const Json* b) { return dateOf(*a) > dateOf(*b); });
+    const QSet<qint32> activeSources = idSet(*active);
+    for (const Json* object : sorted) {
+        if (!object->is_object())
+            return "articles: an article is not an object";
+        auto article = std::make_shared<ArticleData>();
+        article->fill(*object);
+        if (!activeSources.contains(article->articlesourceId()))
+            continue;
+        article->searchDownloads();
+        articles_[article->id()] = std::move(article);
+    }
+    if (list.contains("articlesources")) {
+        if (!list["articlesources"].is_array())
+            return "articles: \"articlesources\" is not a list";
+        Sources sources;
+        for (const Json& object : list["articlesources"]) {
+            auto source = std::make_shared<ArticleSourceData>();
+            source->fill(object);
+            sources.push_back(std::move(source));
+        }
+        articleSources_ = std::move(sources);
+    }
+    if (list.contains("inactive")) {
+        if (!list["inactive"].is_array())
+            return "articles: \"inactive\" is not a list";
+        QList<qint32> ids;
+        for (const Json& value : list["inactive"])
+            if (const auto id = idOf(value))
+                ids << *id;
+        inactiveArticles(ids);
+    }
+    cleanSources(activeSources);
+    return {};
+}
+
+void ArticleManager::removeArticleFolder(qint32 id)
+{
+    // The id is a number, so the folder can only be one inside "images/articles".
+    if (const auto folder = SafePath::join(contentFolder(), QString(DownloadJob::ARTICLE) + "/" + QString::number(id)))
+        QDir(*folder).removeRecursively();
+}
+
+void ArticleManager::inactiveArticles(const QList<qint32>& ids)
+{
+    for (const qint32 id : ids) {
+        articles_.erase(id);
+        removeArticleFolder(id);
+    }
+    updateLocalArticles();
+}
+
+void ArticleManager::cleanSources(const QSet<qint32>& activeSources)
+{
+    for (auto it = articles_.begin(); it != articles_.end();) {
+        if (activeSources.contains(it->second->articlesourceId())) {
+            ++it;
+            continue;
+        }
+        removeArticleFolder(it->first);
+        it = articles_.erase(it);
+    }
+}
+
+QString ArticleManager::processVideo(const Json& list)
+{
+    activeVideos_ = QSet<QString>();
+    const Json* incoming = list.is_object() && list.contains("videos") ? &list["videos"] : nullptr;
+    if (!incoming || !incoming->is_array())
+        return "videos: \"videos\" is not a list";
+    for (const Json& object : *incoming) {
+        if (!object.is_object() || !object.contains("id"))
+            return "videos: a video is not an object with an id";
+        QString id;
+        if (!ServerFields::text(object, "id", id))
+            return "videos: a video has no id";
+        const QString key = "v" + id;
+        auto& video = videos_[key];
+        if (!video)
+            video = std::make_shared<VideoData>();
+        video->fill(object);
+        QString preview;
+        // A complete video keeps the page path of the preview it has.
+        if (ServerFields::text(object, "preview", preview) && !video->complete()) {
+            video->setPreview(preview);
+            video->loadImages(true);
+        } else {
+            video->loadImages(false);
+        }
+        video->fillCounters(object);
+        activeVideos_->insert(key);
+    }
+    return {};
+}
+
+QString ArticleManager::processGalleries(const Json& list)
+{
+    const Json* incoming = list.is_object() && list.contains("galleries") ? &list["galleries"] : nullptr;
+    if (!incoming || !incoming->is_array())
+        return "galleries: \"galleries\" is not a list";
+    for (const Json& object : *incoming) {
+        const Json* imagesOf = ServerFields::array(object, "galleryimages");
+        QString id;
+        if (!imagesOf || imagesOf->empty() || !ServerFields::text(object, "id", id))
+            continue;
+        auto& gallery = images_["g" + id];
+        if (!gallery)
+            gallery = std::make_shared<GalleryData>();
+        gallery->setId("g" + id);
+        QString text;
+        if (ServerFields::text(object, "title", text))
+            gallery->setTitle(text);
+        gallery->setAuthUsername(JsonText::string(object, "auth_username"));
+        gallery->setAuthPassword(JsonText::string(object, "auth_password"));
+        gallery->setAuthDomain(JsonText::string(object, "auth_domain"));
+        gallery->setImages(*imagesOf);
+    }
+    return {};
+}
+
+QString ArticleManager::processSocial(const Json& list)
+{
+    if (!list.is_object())
+        return "social: the list is not an object";
+    if (list.contains("feed")) {
+        if (!list["feed"].is_array())
+            return "social: \"feed\" is not a list";
+        for (const Json& object : list["feed"]) {
+            auto feed = std::make_shared<FeedData>();
+            feed->fill(object);
+            socialFeed_[feed->id()] = std::move(feed);
+        }
+    }
+    const Json* items = list.contains("feeditems") ? &list["feeditems"] : nullptr;
+    if (!items)
+        return {};
+    if (!items->is_array())
+        return "social: \"feeditems\" is not a list";
+    if (!items->empty())
+        socialFeedItems_.clear();
+    const size_t taken = std::min<size_t>(items->size(), NUM_FEEDITEMS);
+    for (size_t i = 0; i < taken; ++i) {
+        const Json& object = (*items)[i];
+        if (!object.is_object())
+            return "social: a feed item is not an object";
+        auto item = std::make_shared<FeedItemData>();
+        item->fill(object);
+        const qint64 stamp = item->posted().value_or(0);
+        if (const Json* medias = ServerFields::array(object, "feeditemmedias")) {
+            for (const Json& m : *medias) {
+                auto media = std::make_shared<FeedMediaItemData>();
+                media->fill(m);
+                media->checkImages(stamp);
+                item->addMedia(std::move(media));
+            }
+        }
+        item->checkComplete();
+        // The same post seen twice: the one with the larger server id stays.
+        const auto twin = std::find_if(socialFeedItems_.begin(), socialFeedItems_.end(),
+            [&](const auto& entry) { return entry.second->itemid() == item->itemid(); });
+        if (twin != socialFeedItems_.end()) {
+            if (item->checkID() <= twin->second->checkID())
+                continue;
+            socialFeedItems_.erase(twin);
+        }
+        socialFeedItems_[item->id()] = std::move(item);
+    }
+    return {};
+}
+
+void ArticleManager::markComplete(const QString& type, const QString& id)
+{
+    if (type == DownloadJob::ARTICLE && !id.isEmpty()) {
+        if (const auto article = getArticleByID(id); article && article->setComplete(true))
+            updateLocalArticles();
+    } else if (type == DownloadJob::GALERYIMAGE && !id.isEmpty()) {
+        if (const auto gallery = getGalleryByID(id))
+            gallery->setComplete(true);
+    } else if (type == DownloadJob::VIDEO) {
+        if (const auto video = getVideoByID(id))
+            video->setComplete(true);
+    } else if (type == DownloadJob::FEEDITEM) {
+        if (const auto item = getFeedItemByID(id))
+            item->setComplete(true);
+    }
+}
+
+// ---- look-ups
+
+std::shared_ptr<ArticleData> ArticleManager::getArticleByID(const QString& id) const
+{
+    bool ok = false;
+    const qint32 n = id.toInt(&ok);
+    const auto it = ok ? articles_.find(n) : articles_.end();
+    return it == articles_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<VideoData> ArticleManager::getVideoByID(const QString& key) const
+{
+    const auto it = videos_.find(key);
+    return it == videos_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<GalleryData> ArticleManager::getGalleryByID(const QString& key) const
+{
+    const auto it = images_.find(key);
+    return it == images_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<FeedItemData> ArticleManager::getFeedItemByID(const QString& key) const
+{
+    const auto it = socialFeedItems_.find(key);
+    return it == socialFeedItems_.end() ? nullptr : it->second;
+}
+
+// ---- page files
+
+void ArticleManager::updateLocalArticles()
+{
+    if (pageFilesDue_)
+        return;
+    pageFilesDue_ = true;
+    QMetaObject::invokeMethod(this, &ArticleManager::writePageFiles, Qt::QueuedConnection);
+}
+
+void ArticleManager::writePageFiles()
+{
+    pageFilesDue_ = false;
+    SystemServices& system = SystemServices::instance();
+    const QString articlesFile = contentFolder() + "/articles.json";
+    if (AtomicFile::write(articlesFile,
+            JsonText::dump(ContentPages::articles(articles_, images_, videos_, activeVideos_, articleSources_))))
+        system.excludeFromBackup(articlesFile);
+    if (socialFeedItems_.size() + articles_.size() > 0) {
+        const QString socialFile = contentFolder() + "/social.json";
+        if (AtomicFile::write(socialFile, JsonText::dump(ContentPages::social(socialFeed_, socialFeedItems_, articles_))))
+            system.excludeFromBackup(socialFile);
+    }
+    emit pageFilesWritten();
+}
+
+// ---- the store file
+
+void ArticleManager::cleanFeedItems()
+{
+    std::vector<std::shared_ptr<FeedItemData>> kept;
+    QSet<QString> seen;
+    for (const auto& [key, item] : socialFeedItems_) {
+        if (seen.contains(item->itemid()))
+            continue;
+        seen.insert(item->itemid());
+        kept.push_back(item);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const auto& a, const auto& b) { return a->posted().value_or(0) > b->posted().value_or(0); });
+    socialFeedItems_.clear();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const auto& item = kept[i];
+        if (i < size_t(NUM_FEEDITEMS)) {
+            socialFeedItems_[item->id()] = item;
+            if (!item->complete())
+                for (const auto& media : item->feedMediaItems())
+                    media->checkImages(item->posted().value_or(0));
+        } else if (const auto folder = SafePath::join(contentFolder(), QString(DownloadJob::FEEDITEM) + "/" + item->id())) {
+            QDir(*folder).removeRecursively();
+        }
+    }
+}
+
+QByteArray ArticleManager::storeBytes() const
+{
+    return ContentStore::write(
+        {articles_, images_, videos_, lastUpdate_, socialFeed_, socialFeedItems_, articleSources_});
+}
+
+void ArticleManager::restore(QByteArrayView bytes)
+{
+    ContentStore::Read read = ContentStore::read(serializer_, bytes);
+    if (read.articles)
+        articles_ = std::move(*read.articles);
+    if (read.galleries)
+        images_ = std::move(*read.galleries);
+    if (read.videos)
+        videos_ = std::move(*read.videos);
+    if (read.lastUpdate)
+        lastUpdate_ = *read.lastUpdate;
+    if (read.feeds)
+        socialFeed_ = std::move(*read.feeds);
+    if (read.feedItems)
+        socialFeedItems_ = std::move(*read.feedItems);
+    if (read.sources)
+        articleSources_ = std::move(*read.sources);
+}
+
+bool ArticleManager::save()
+{
+    cleanFeedItems();
+    if (!AtomicFile::write(local(), storeBytes()))
+        return false;
+    SystemServices::instance().excludeFromBackup(local());
+    return true;
+}
+
+void ArticleManager::load()
+{
+    if (const auto bytes = AtomicFile::read(local()))
+        restore(*bytes);
+    repairMissingImages();
+    emit storeLoaded();
+}
+
+void ArticleManager::repairMissingImages()
+{
+    const quint32 app = Configuration::instance().id();
+    if (app == 0)
+        return;
+    QStringList missing;
+    for (const auto& [id, article] : articles_) {
+        if (article->complete() && !article->checkFiles()) {
+            article->setComplete(false);
+            missing << QString::number(id);
+        }
+    }
+    if (missing.isEmpty())
+        return;
+    updateLocalArticles();
+    const QUrl address(TarvelConstants::instance().ARTICLES + QString::number(app) + ".json?id=" + missing.join(','));
+    QPointer<ArticleManager> self(this);
+    HttpClient::instance().send(HttpRequest::get(address), [self](const HttpResponse& response) {
+        if (self && response.ok)
+            self->reloadArticles(response.body);
+    });
+}
+
+void ArticleManager::reloadArticles(const QByteArray& body)
+{
+    const auto list = JsonText::parse(body);
+    const Json* incoming = list ? ServerFields::array(*list, "articles") : nullptr;
+    const Json* active = list ? ServerFields::array(*list, "activesources") : nullptr;
+    if (!incoming || !active)
+        return;
+    const QSet<qint32> activeSources = idSet(*active);
+    for (const Json& object : *incoming) {
+        const auto source = object.is_object() && object.contains("articlesource_id") ? idOf(object["articlesource_id"]) : std::nullopt;
+        const auto id = object.is_object() && object.contains("id") ? idOf(object["id"]) : std::nullopt;
+        const auto it = id ? articles_.find(*id) : articles_.end();
+        if (!source || !activeSources.contains(*source) || it == articles_.end())
+            continue;
+        it->second->fill(object);
+        it->second->searchDownloads();
+    }
+}

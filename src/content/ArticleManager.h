@@ -1,0 +1,120 @@
+#pragma once
+
+#include "content/ArticleData.h"
+#include "content/ArticleSourceData.h"
+#include "content/FeedData.h"
+#include "content/FeedItemData.h"
+#include "content/GalleryData.h"
+#include "content/ObjectSerializer.h"
+#include "content/VideoData.h"
+#include "core/HttpClient.h"
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+// The content store: articles, galleries, videos and the social feed. A data run fetches the
+// four content lists, merges them, stores everything in "data.tvk", starts the content queue and
+// writes the page files "articles.json" and "social.json" that the pages show.
+class ArticleManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int NUM_FEEDITEMS = 100;
+    static constexpr int DATA = 4;                // loads per run
+    static constexpr int FINISH_POLL_MS = 100;
+    static constexpr int REFRESH_MS = 5 * 60 * 1000;
+
+    using Articles = std::map<qint32, std::shared_ptr<ArticleData>>;
+    using Galleries = std::map<QString, std::shared_ptr<GalleryData>>;
+    using Videos = std::map<QString, std::shared_ptr<VideoData>>;
+    using Feeds = std::map<quint32, std::shared_ptr<FeedData>>;
+    using FeedItems = std::map<QString, std::shared_ptr<FeedItemData>>;
+    using Sources = std::vector<std::shared_ptr<ArticleSourceData>>;
+
+    ArticleManager();
+    static ArticleManager& instance();
+
+    // Starts reading the store (it completes on a later pass of the event loop) and the first run.
+    void init();
+    void startDatarun();
+    void finishDatarun();
+
+    // Merge a parsed server list; each returns an error text, empty when the list was fine.
+    // What was merged before an error stays.
+    QString processArticles(const Json& list);
+    QString processVideo(const Json& list);
+    QString processGalleries(const Json& list);
+    QString processSocial(const Json& list);
+    void cleanSources(const QSet<qint32>& activeSources);
+    void inactiveArticles(const QList<qint32>& ids);
+    // Asks for the page files to be written; a burst of requests is written once per event-loop pass.
+    void updateLocalArticles();
+    // Writes the page files now.
+    void writePageFiles();
+    // False when the store file could not be written; the old one is then intact.
+    bool save();
+    // Reads the store file now, value by value, then repairs missing main images.
+    void load();
+    void cleanFeedItems();
+    // The content queue's report that the last job of an item has ended.
+    void markComplete(const QString& type, const QString& id);
+
+    std::shared_ptr<ArticleData> getArticleByID(const QString& id) const;
+    std::shared_ptr<VideoData> getVideoByID(const QString& key) const;
+    std::shared_ptr<GalleryData> getGalleryByID(const QString& key) const;
+    std::shared_ptr<FeedItemData> getFeedItemByID(const QString& key) const;
+
+    const Articles& articles() const { return articles_; }
+    const Galleries& images() const { return images_; }
+    const Videos& videos() const { return videos_; }
+    const Feeds& socialFeed() const { return socialFeed_; }
+    const FeedItems& socialFeedItems() const { return socialFeedItems_; }
+    const Sources& articleSources() const { return articleSources_; }
+    std::optional<qint64> lastUpdate() const { return lastUpdate_; }
+    bool working() const { return working_; }
+    int dataToLoad() const { return dataToLoad_; }
+    QString local() const;         // the store file
+    QString contentFolder() const; // where the page files and images live
+    // The since-parameter of the next run.
+    QString sinceParameter() const;
+
+    // The store's values in their stored order, and their reading; pure functions of the data.
+    QByteArray storeBytes() const;
+    void restore(QByteArrayView bytes);
+    const ObjectSerializer& serializer() const { return serializer_; }
+
+signals:
+    void datarunFinished();
+    void storeLoaded();
+    void pageFilesWritten();
+
+private:
+    void request(const QString& address, int source, QString (ArticleManager::*process)(const Json&));
+    void loaded();
+    void repairMissingImages();
+    void reloadArticles(const QByteArray& body);
+    void removeArticleFolder(qint32 id);
+    Json articlesDocument() const;
+    Json socialDocument() const;
+    bool isActiveVideo(const QString& key) const;
+
+    ObjectSerializer serializer_;
+    Articles articles_;
+    Galleries images_;
+    Videos videos_;
+    Feeds socialFeed_;
+    FeedItems socialFeedItems_;
+    Sources articleSources_;
+    std::optional<qint64> lastUpdate_;
+    std::optional<QSet<QString>> activeVideos_ = QSet<QString>(); // none after a failed video list
+    bool working_ = false;
+    int dataToLoad_ = 0;
+    Scheduler::TimerId refreshTimer_ = 0;
+    Scheduler::TimerId finishPoll_ = 0;
+    bool pageFilesDue_ = false;
+};

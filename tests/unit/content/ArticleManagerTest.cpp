@@ -1,0 +1,286 @@
+#include "RecordedJobs.h"
+#include "TestFiles.h"
+#include "TestPlatform.h"
+
+#include "content/ArticleManager.h"
+#include "core/Configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+Json serverArticle(int id, int source, qint64 dateSeconds, const std::string& headline = "")
+{
+    return Json{{"id", id}, {"articlesource_id", source}, {"date", dateSeconds}, {"headline", headline},
+        {"images", {{"main", "http://h/a" + std::to_string(id) + ".jpg"}}}};
+}
+
+Json articleList(Json articles, Json active, Json inactive = Json::array())
+{
+    return Json{{"articles", std::move(articles)}, {"activesources", std::move(active)},
+        {"articlesources", Json::array({Json{{"id", 1}, {"name", "News"}}})}, {"inactive", std::move(inactive)}};
+}
+
+Json feedItem(int id, const std::string& itemid, qint64 postedSeconds, bool withMedia = false)
+{
+    Json media = Json::array();
+    if (withMedia)
+        media.push_back({{"id", id * 10}, {"feeditem_id", id}, {"type", "IMG"}, {"uri", "http://h/m.jpg"}});
+    return Json{{"id", id}, {"itemid", itemid}, {"posted", postedSeconds}, {"text", "t"}, {"feeditemmedias", media}};
+}
+
+class ArticleManagerTest : public ::testing::Test {
+protected:
+    ArticleManagerTest() { Configuration::instance().setId(7); }
+
+    TestPlatform platform;
+    RecordedJobs& jobs
+        = static_cast<RecordedJobs&>(platform.context.provide<ContentJobs>(std::make_unique<RecordedJobs>()));
+    ArticleManager& manager = ArticleManager::instance();
+
+    QString articleFolder(int id) const { return manager.contentFolder() + "/images/articles/" + QString::number(id); }
+    Json pageFile(const QString& name)
+    {
+        QCoreApplication::processEvents(); // the coalesced rewrite
+        return JsonText::parse(TestFiles::read(manager.contentFolder() + "/" + name)).value_or(Json());
+    }
+    void completeAll()
+    {
+        for (const auto& [id, a] : manager.articles())
+            manager.markComplete("images/articles", QString::number(id));
+        for (const auto& [key, v] : manager.videos())
+            manager.markComplete("images/videos", key);
+        for (const auto& [key, g] : manager.images())
+            manager.markComplete("images/galeries", key);
+        for (const auto& [key, i] : manager.socialFeedItems())
+            manager.markComplete("images/feeditems", key);
+    }
+};
+
+QList<qint64> ids(const Json& list, const char* key = "id")
+{
+    QList<qint64> out;
+    for (const Json& entry : list)
+        out << (entry[key].is_number() ? entry[key].get<qint64>() : QString::fromStdString(entry[key].get<std::string>()).mid(1).toLongLong());
+    return out;
+}
+
+} // namespace
+
+TEST_F(ArticleManagerTest, ArticlesAreTakenNewestFirstFromActiveSourcesOnly)
+{
+    const Json list = articleList(Json::array({serverArticle(1, 1, 100, "older copy"), serverArticle(2, 9, 300),
+                                      serverArticle(1, 1, 200, "newer copy"), serverArticle(3, 1, 50)}),
+        Json::array({1}));
+    EXPECT_EQ(manager.processArticles(list), "");
+    ASSERT_EQ(manager.articles().size(), 2u);
+    EXPECT_EQ(manager.getArticleByID("1")->headline(), "older copy") << "the later one in date order replaces";
+    EXPECT_FALSE(manager.getArticleByID("2")) << "a source that is not active";
+    EXPECT_EQ(manager.articleSources().size(), 1u);
+    EXPECT_EQ(jobs.jobs.size(), 3u) << "one main image per taken article";
+}
+
+TEST_F(ArticleManagerTest, RetiredArticlesLeaveWithTheirFoldersAndNothingOutside)
+{
+    manager.processArticles(articleList(
+        Json::array({serverArticle(1, 1, 100), serverArticle(2, 2, 100), serverArticle(3, 1, 100)}), Json::array({1, 2})));
+    completeAll();
+    for (int id : {1, 2, 3})
+        TestFiles::write(articleFolder(id) + "/a.jpg", "x");
+    const QString outside = manager.contentFolder() + "/images/keep.jpg";
+    TestFiles::write(outside, "x");
+    const QString sibling = manager.contentFolder() + "/images/articles/x/keep.jpg";
+    TestFiles::write(sibling, "x");
+
+    // Article 1 is retired, source 2 is no longer active, and ids that are no numbers name nothing.
+    const Json list = articleList(Json::array(), Json::array({1}), Json::array({1, "..", "../..", "x", "1/../../images"}));
+    EXPECT_EQ(manager.processArticles(list), "");
+    EXPECT_FALSE(manager.getArticleByID("1"));
+    EXPECT_FALSE(manager.getArticleByID("2"));
+    EXPECT_TRUE(manager.getArticleByID("3"));
+    EXPECT_FALSE(QDir(articleFolder(1)).exists());
+    EXPECT_FALSE(QDir(articleFolder(2)).exists());
+    EXPECT_TRUE(QFileInfo::exists(articleFolder(3) + "/a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(QFileInfo::exists(sibling));
+    EXPECT_EQ(ids(pageFile("articles.json")["data"]["news"]), QList<qint64>({3}));
+}
+
+TEST_F(ArticleManagerTest, BadListsAreReportedAndKeepWhatWasMerged)
+{
+    struct Case {
+        const char* what;
+        QString (ArticleManager::*process)(const Json&);
+        Json list;
+    };
+    const Case cases[] = {
+        {"articles without a list", &ArticleManager::processArticles, Json{{"articles", "x"}, {"activesources", {1}}}},
+        {"articles without active sources", &ArticleManager::processArticles, Json{{"articles", Json::array()}}},
+        {"an article that is no object", &ArticleManager::processArticles,
+            Json{{"articles", {serverArticle(5, 1, 10), 7}}, {"activesources", {1}}}},
+        {"videos of the wrong kind", &ArticleManager::processVideo, Json{{"videos", {{"id", 1}}}}},
+        {"galleries that are no list", &ArticleManager::processGalleries, Json{{"galleries", 3}}},
+        {"feed items that are no list", &ArticleManager::processSocial, Json{{"feeditems", "none"}}},
+        {"a social list that is no object", &ArticleManager::processSocial, Json::array()},
+    };
+    manager.processArticles(articleList(Json::array({serverArticle(1, 1, 100)}), Json::array({1})));
+    for (const Case& c : cases) {
+        EXPECT_NE((manager.*c.process)(c.list), "") << c.what;
+        EXPECT_TRUE(manager.getArticleByID("1")) << c.what;
+    }
+    EXPECT_TRUE(manager.getArticleByID("5")) << "merged before the bad entry";
+}
+
+TEST_F(ArticleManagerTest, VideosAreListedByOrderingFromTheActiveListOrAllWhenItFailed)
+{
+    EXPECT_EQ(manager.processVideo(Json{{"videos",
+                  {{{"id", 1}, {"videoid", "A"}, {"ordering", 3}}, {{"id", 2}, {"videoid", "B"}, {"ordering", 1}}}}}),
+        "");
+    completeAll();
+    manager.writePageFiles();
+    EXPECT_EQ(ids(pageFile("articles.json")["data"]["videos"]), QList<qint64>({2, 1}));
+
+    manager.processVideo(Json{{"videos", {{{"id", 2}, {"videoid", "B"}, {"ordering", 1}}}}});
+    manager.writePageFiles();
+    EXPECT_EQ(ids(pageFile("articles.json")["data"]["videos"]), QList<qint64>({2})) << "only the latest list";
+    EXPECT_EQ(manager.videos().size(), 2u) << "videos are never removed";
+
+    EXPECT_NE(manager.processVideo(Json{{"videos", 5}}), "");
+}
+
+TEST_F(ArticleManagerTest, NoVideoIsListedBeforeTheFirstVideoList)
+{
+    auto video = std::make_shared<VideoData>();
+    video->setId("v1");
+    video->setComplete(true);
+    manager.restore(ObjectSerializer::write(
+        {SerialValue(), SerialValue(), SerialValue::Map{{"v1", video}}}));
+    ASSERT_EQ(manager.videos().size(), 1u);
+    manager.writePageFiles();
+    EXPECT_EQ(pageFile("articles.json")["data"]["videos"], Json::array());
+}
+
+TEST_F(ArticleManagerTest, ACompleteVideoKeepsItsLocalPreviewWhenTheServerNamesOne)
+{
+    manager.processVideo(Json{{"videos", {{{"id", 4}, {"videoid", "Z"}}}}});
+    completeAll();
+    const size_t before = jobs.jobs.size();
+    manager.processVideo(Json{{"videos", {{{"id", 4}, {"videoid", "Z"}, {"preview", "http://h/p.jpg"}, {"viewcount", 9}}}}});
+    const auto video = manager.getVideoByID("v4");
+    EXPECT_EQ(video->preview(), "../content/images/videos/v4/Z.jpg");
+    EXPECT_EQ(video->views(), 9);
+    EXPECT_TRUE(video->complete());
+    EXPECT_EQ(jobs.jobs.size(), before);
+}
+
+TEST_F(ArticleManagerTest, GalleriesWithoutImagesAreLeftAndNoGalleryIsRemoved)
+{
+    manager.processGalleries(Json{{"galleries", {{{"id", 1}, {"title", "One"}, {"auth_username", "u"},
+                                                  {"galleryimages", {{{"file", "http://h/x.jpg"}, {"gallery_id", 1}}}}}}}});
+    completeAll();
+    manager.processGalleries(Json{{"galleries", {{{"id", 1}, {"title", "Renamed"}, {"galleryimages", Json::array()}},
+                                                 {{"id", 2}, {"title", "Empty"}, {"galleryimages", Json::array()}}}}});
+    ASSERT_EQ(manager.images().size(), 1u);
+    const auto gallery = manager.getGalleryByID("g1");
+    EXPECT_EQ(gallery->title(), "One");
+    EXPECT_TRUE(gallery->complete());
+    EXPECT_EQ(gallery->authUsername(), "u");
+    manager.writePageFiles();
+    EXPECT_EQ(pageFile("articles.json")["data"]["images"].size(), 1u);
+}
+
+TEST_F(ArticleManagerTest, FeedItemsOfOnePostKeepTheLargerIdAndOnlyTheFirstHundredAreTaken)
+{
+    Json items = Json::array({feedItem(5, "same", 100), feedItem(9, "same", 90), feedItem(7, "same", 80),
+        feedItem(3, "other", 70)});
+    EXPECT_EQ(manager.processSocial(Json{{"feed", {{{"id", 1}, {"name", "F"}}}}, {"feeditems", items}}), "");
+    EXPECT_EQ(manager.socialFeedItems().size(), 2u);
+    EXPECT_TRUE(manager.getFeedItemByID("f9"));
+    EXPECT_TRUE(manager.getFeedItemByID("f3"));
+
+    manager.processSocial(Json{{"feeditems", Json::array()}});
+    EXPECT_EQ(manager.socialFeedItems().size(), 2u) << "an empty list keeps the stored items";
+
+    Json many = Json::array();
+    for (int i = 1; i <= 130; ++i)
+        many.push_back(feedItem(i, "post-" + std::to_string(i), 1000 + i));
+    manager.processSocial(Json{{"feeditems", many}});
+    EXPECT_EQ(manager.socialFeedItems().size(), size_t(ArticleManager::NUM_FEEDITEMS));
+    EXPECT_TRUE(manager.getFeedItemByID("f100"));
+    EXPECT_FALSE(manager.getFeedItemByID("f101"));
+    EXPECT_EQ(manager.socialFeed().size(), 1u) << "feeds are never removed";
+}
+
+TEST_F(ArticleManagerTest, SocialPageMixesInArticlesOnlyAboveTwoCompleteItems)
+{
+    manager.processArticles(articleList(Json::array({serverArticle(1, 1, 150)}), Json::array({1})));
+    struct Case {
+        int completeItems;
+        QList<qint64> expectedPosted;
+    };
+    for (const Case c : {Case{2, {200000, 100000}}, Case{3, {300000, 200000, 150000, 100000}}}) {
+        Json items = Json::array({feedItem(1, "a", 100), feedItem(2, "b", 200), feedItem(4, "d", 50, true)});
+        if (c.completeItems == 3)
+            items.push_back(feedItem(3, "c", 300));
+        manager.processSocial(Json{{"feeditems", items}});
+        manager.markComplete("images/articles", "1");
+        manager.writePageFiles();
+        const Json social = pageFile("social.json");
+        QList<qint64> posted;
+        for (const Json& item : social["items"])
+            posted << item["posted"].get<qint64>();
+        EXPECT_EQ(posted, c.expectedPosted) << c.completeItems;
+    }
+}
+
+TEST_F(ArticleManagerTest, PageFilesListOnlyCompleteRecordsAndSocialWaitsForContent)
+{
+    manager.writePageFiles();
+    const Json empty = pageFile("articles.json");
+    EXPECT_EQ(empty["data"]["news"], Json::array());
+    EXPECT_EQ(empty["data"]["videos"], Json::array());
+    EXPECT_FALSE(QFileInfo::exists(manager.contentFolder() + "/social.json")) << "nothing to show yet";
+
+    manager.processArticles(articleList(
+        Json::array({serverArticle(1, 1, 100), serverArticle(2, 1, 300), serverArticle(3, 1, 200)}), Json::array({1})));
+    manager.markComplete("images/articles", "1");
+    manager.markComplete("images/articles", "2");
+    EXPECT_EQ(ids(pageFile("articles.json")["data"]["news"]), QList<qint64>({2, 1}));
+    EXPECT_TRUE(QFileInfo::exists(manager.contentFolder() + "/social.json"));
+}
+
+TEST_F(ArticleManagerTest, CleaningKeepsTheNewestHundredDistinctPostsAndDeletesTheRestsFolders)
+{
+    Json many = Json::array();
+    for (int i = 1; i <= 100; ++i)
+        many.push_back(feedItem(i, "post-" + std::to_string(i), 1000 + i));
+    manager.processSocial(Json{{"feeditems", many}});
+    // Items of an older list that the store still holds: a twin of post-1 and one older post.
+    Json extra = Json::array({feedItem(200, "post-1", 5000), feedItem(201, "old", 10)});
+    ArticleManager other;
+    other.processSocial(Json{{"feeditems", extra}});
+    ArticleManager::FeedItems merged = manager.socialFeedItems();
+    merged.insert(other.socialFeedItems().begin(), other.socialFeedItems().end());
+    // Put them together through the store, as a restored file would.
+    manager.restore(ObjectSerializer::write({SerialValue(), SerialValue(), SerialValue(), SerialValue(), SerialValue(),
+        [&] {
+            SerialValue::Map map;
+            for (const auto& [key, item] : merged)
+                map.emplace_back(key, item);
+            return SerialValue(std::move(map));
+        }()}));
+    ASSERT_EQ(manager.socialFeedItems().size(), 102u);
+    for (const QString key : {"f1", "f201", "f50"})
+        TestFiles::write(manager.contentFolder() + "/images/feeditems/" + key + "/m.jpg", "x");
+
+    manager.cleanFeedItems();
+    EXPECT_EQ(manager.socialFeedItems().size(), 100u);
+    EXPECT_FALSE(manager.getFeedItemByID("f201")) << "the oldest goes";
+    EXPECT_FALSE(QDir(manager.contentFolder() + "/images/feeditems/f201").exists());
+    EXPECT_TRUE(QDir(manager.contentFolder() + "/images/feeditems/f50").exists());
+    EXPECT_NE(manager.getFeedItemByID("f1") == nullptr, manager.getFeedItemByID("f200") == nullptr)
+        << "one of the two twins stays";
+}
