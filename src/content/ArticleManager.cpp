@@ -85,6 +85,9 @@ QString ArticleManager::contentFolder() const { return Folders::instance().stora
 
 void ArticleManager::init()
 {
+    if (initialised_)
+        return;
+    initialised_ = true;
     // The read waits for the next pass of the event loop, so the first run is sent before it.
     if (QFileInfo::exists(local()))
         QMetaObject::invokeMethod(this, &ArticleManager::load, Qt::QueuedConnection);
@@ -122,6 +125,7 @@ void ArticleManager::startDatarun()
 void ArticleManager::request(const QString& address, int source, QString (ArticleManager::*process)(const Json&))
 {
     HttpRequest r = HttpRequest::get(QUrl(address));
+    r.timeoutMs = requestTimeoutMs_;
     const auto [name, value] = BaseManager::getAuthHeader();
     r.header(name, value);
     QPointer<ArticleManager> self(this);
@@ -509,8 +513,10 @@ void ArticleManager::repairMissingImages()
         return;
     updateLocalArticles();
     const QUrl address(TarvelConstants::instance().ARTICLES + QString::number(app) + ".json?id=" + missing.join(','));
+    HttpRequest reload = HttpRequest::get(address);
+    reload.timeoutMs = requestTimeoutMs_;
     QPointer<ArticleManager> self(this);
-    HttpClient::instance().send(HttpRequest::get(address), [self](const HttpResponse& response) {
+    HttpClient::instance().send(reload, [self](const HttpResponse& response) {
         if (self && response.ok)
             self->reloadArticles(response.body);
     });

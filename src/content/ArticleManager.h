@@ -80,6 +80,8 @@ public:
     int dataToLoad() const { return dataToLoad_; }
     QString local() const;         // the store file
     QString contentFolder() const; // where the page files and images live
+    // Time limit of each content request; one that never answers ends there, so the run ends.
+    void setRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
     // The since-parameter of the next run.
     QString sinceParameter() const;
 
@@ -117,4 +119,6 @@ private:
     Scheduler::TimerId refreshTimer_ = 0;
     Scheduler::TimerId finishPoll_ = 0;
     bool pageFilesDue_ = false;
+    bool initialised_ = false;
+    int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
 };

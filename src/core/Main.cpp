@@ -4,6 +4,7 @@
 #include "ads/TarvelAdvertisement.h"
 #include "bridge/AppCallCommands.h"
 #include "bridge/ShellCommands.h"
+#include "content/ArticleManager.h"
 #include "core/AppContext.h"
 #include "core/Configuration.h"
 #include "core/ConnectionManager.h"
@@ -31,6 +32,9 @@ Main::Main()
 {
     connect(&NativeApplication::instance(), &NativeApplication::deactivated, this, &Main::deactivateHandler);
     ShellCommands::install(AppCallCommands::instance());
+    // The content store starts when the application data hands it out; a later activation runs it again.
+    connect(&DataManager::instance(), &DataManager::contentStoreStart, this, [] { ArticleManager::instance().init(); });
+    connect(this, &Main::datarunRequested, this, [] { ArticleManager::instance().startDatarun(); });
     connectAdvertisement();
 }
 
