@@ -408,12 +408,25 @@ void ArticleManager::updateLocalArticles()
     if (pageFilesDue_)
         return;
     pageFilesDue_ = true;
-    QMetaObject::invokeMethod(this, &ArticleManager::writePageFiles, Qt::QueuedConnection);
+    Scheduler& scheduler = Scheduler::instance();
+    const qint64 wait = lastPageFiles_ ? *lastPageFiles_ + PAGE_FILES_INTERVAL_MS - scheduler.nowMs() : 0;
+    if (wait <= 0)
+        QMetaObject::invokeMethod(
+            this, [this] { if (pageFilesDue_) writePageFiles(); }, Qt::QueuedConnection);
+    else
+        pageFilesTimer_ = scheduler.after(int(wait), [this] {
+            pageFilesTimer_ = 0;
+            writePageFiles();
+        });
 }
 
 void ArticleManager::writePageFiles()
 {
+    Scheduler& scheduler = Scheduler::instance();
+    scheduler.cancel(pageFilesTimer_);
+    pageFilesTimer_ = 0;
     pageFilesDue_ = false;
+    lastPageFiles_ = scheduler.nowMs();
     SystemServices& system = SystemServices::instance();
     const QString articlesFile = contentFolder() + "/articles.json";
     if (AtomicFile::write(articlesFile,

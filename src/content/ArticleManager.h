@@ -28,6 +28,9 @@ public:
     static constexpr int DATA = 4;                // loads per run
     static constexpr int FINISH_POLL_MS = 100;
     static constexpr int REFRESH_MS = 5 * 60 * 1000;
+    // A burst of completions rewrites the page files at most this often; the last request of a
+    // burst is always written, so the files end the same.
+    static constexpr int PAGE_FILES_INTERVAL_MS = 250;
 
     using Articles = std::map<qint32, std::shared_ptr<ArticleData>>;
     using Galleries = std::map<QString, std::shared_ptr<GalleryData>>;
@@ -52,7 +55,8 @@ public:
     QString processSocial(const Json& list);
     void cleanSources(const QSet<qint32>& activeSources);
     void inactiveArticles(const QList<qint32>& ids);
-    // Asks for the page files to be written; a burst of requests is written once per event-loop pass.
+    // Asks for the page files to be written: on the next pass of the event loop, or, within a
+    // burst, once the interval since the last write has passed.
     void updateLocalArticles();
     // Writes the page files now.
     void writePageFiles();
@@ -119,6 +123,8 @@ private:
     Scheduler::TimerId refreshTimer_ = 0;
     Scheduler::TimerId finishPoll_ = 0;
     bool pageFilesDue_ = false;
+    Scheduler::TimerId pageFilesTimer_ = 0;
+    std::optional<qint64> lastPageFiles_;
     bool initialised_ = false;
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
 };

@@ -40,7 +40,12 @@ struct App {
     // A run has ended and the content queue has completed after it.
     bool runAndQueueDone(QSignalSpy& finished, QSignalSpy& completed, int runs)
     {
-        return runUntil([&] { return finished.count() >= runs && completed.count() >= runs; });
+        const bool done = runUntil([&] { return finished.count() >= runs && completed.count() >= runs; });
+        // The last rewrite of the page files may wait for the end of the burst.
+        QCoreApplication::processEvents();
+        platform.scheduler.advance(ArticleManager::PAGE_FILES_INTERVAL_MS);
+        QCoreApplication::processEvents();
+        return done;
     }
 
     TestPlatform platform;
@@ -74,7 +79,6 @@ TEST_F(ContentDatarun, TwoRunsThenARestartRepairsAMissingMainImage)
         QSignalSpy completed(&ContentDownloadManager::instance(), &ContentDownloadManager::queueCompleted);
         app.manager.init();
         ASSERT_TRUE(app.runAndQueueDone(finished, completed, 1));
-        QCoreApplication::processEvents();
 
         for (const QString& list : {Articles, Videos, Galleries}) {
             const Json logged = server.requestsTo(list);
