@@ -1,3 +1,4 @@
+#include "ContentGenerator.h"
 #include "DemoServer.h"
 #include "PackageSigner.h"
 #include "Routes.h"
@@ -27,6 +28,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--generate-content")
+        return ContentGenerator::run(argc - 2, argv + 2);
     int port = -1;
     std::string data, db, packageKey;
     for (int i = 1; i < argc; ++i) {
