@@ -11,6 +11,9 @@ DemoServer::DemoServer(fs::path dataFolder, fs::path databaseFile)
 {
     http_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     http_.set_keep_alive_max_count(1000);
+    // Headers and body go out in separate writes; without this, Nagle and delayed ACKs add
+    // 40 ms to every request on a kept-alive connection.
+    http_.set_tcp_nodelay(true);
     http_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         log_.enter();
         if (req.path.rfind("/admin/", 0) == 0)
