@@ -25,6 +25,9 @@ struct App {
     explicit App(const DemoServerProcess& server)
     {
         platform.useServer(server.origin());
+        // The shipped default article image, whatever the bundle holds.
+        TestFiles::write(platform.folders.install() + "/default/defaultimage.png",
+            QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC"));
         Configuration::instance().setId(7);
         Configuration::instance().setIdentifier("com.tarvel.mobile.demo");
     }
