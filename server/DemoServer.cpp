@@ -21,11 +21,12 @@ DemoServer::DemoServer(fs::path dataFolder, fs::path databaseFile)
         return faults_.before(req, res) ? httplib::Server::HandlerResponse::Handled
                                         : httplib::Server::HandlerResponse::Unhandled;
     });
-    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        log_.leave();
+    // Recorded before the answer goes out, so a client that has its answer finds it in the log.
+    http_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (req.path.rfind("/admin/", 0) != 0)
             log_.record(req, res.status);
     });
+    http_.set_logger([this](const httplib::Request&, const httplib::Response&) { log_.leave(); });
     registerAdmin();
 }
 
