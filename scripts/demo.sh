@@ -9,14 +9,23 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 WORK="$(mktemp -d /tmp/tarvel-demo.XXXXXX)"
 SERVER_LOG="$WORK/server.log"
 
-"$BUILD/server/tarvel-demo-server" --port 0 --data "$ROOT/server/data" --db "$WORK/accounts.db" >"$SERVER_LOG" 2>&1 &
+# The package is signed as in a production build: a key pair made for this run, the private
+# half for the server only, the public half into the app's settings.
+SIGNING=() PACKAGE_KEY=""
+if command -v openssl >/dev/null && openssl genpkey -algorithm ed25519 -out "$WORK/package-key.pem" 2>/dev/null; then
+  SIGNING=(--package-key "$WORK/package-key.pem")
+  PACKAGE_KEY="$(openssl pkey -in "$WORK/package-key.pem" -pubout -outform DER | tail -c 32 | base64)"
+fi
+"$BUILD/server/tarvel-demo-server" --port 0 --data "$ROOT/server/data" --db "$WORK/accounts.db" "${SIGNING[@]}" >"$SERVER_LOG" 2>&1 &
 SERVER_PID=$!
 trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
 for _ in $(seq 100); do grep -q listening "$SERVER_LOG" && break; sleep 0.05; done
 ORIGIN="$(grep -o 'http://127.0.0.1:[0-9]*' "$SERVER_LOG" | head -n1)"
 echo "demo server: $ORIGIN (log: $SERVER_LOG)"
 
-sed -e "s|http://127.0.0.1:8080|$ORIGIN|g" "$BUILD/app/bundle/settings.json" >"$WORK/settings.json"
+sed -e "s|http://127.0.0.1:8080|$ORIGIN|g" -e "s|\"packageKey\": *\"\"|\"packageKey\": \"$PACKAGE_KEY\"|" \
+  "$BUILD/app/bundle/settings.json" >"$WORK/settings.json"
+[ -n "$PACKAGE_KEY" ] && echo "template package signed with a fresh Ed25519 key (public half: $PACKAGE_KEY)"
 ARGS=(--settings "$WORK/settings.json" --storage "$WORK/storage" --documents "$WORK/documents")
 
 # One JSON line of the headless app → what a person would see.
