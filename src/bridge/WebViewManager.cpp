@@ -150,7 +150,7 @@ void WebViewManager::handleAppCall(const QString& address, const QString& page, 
 
 void WebViewManager::onLocationChange(const QString& address)
 {
-    checkHomeButton(address.section('/', -1));
+    checkHomeButton(address); // the main view takes the page name from it
     if (html_)
         html_->locationChangeHandler();
 }

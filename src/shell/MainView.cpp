@@ -12,6 +12,7 @@
 
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QUrl>
 
 MainView::MainView()
 {
@@ -48,11 +49,26 @@ void MainView::enterNormal()
     WebViewManager::instance().updateViewport();
 }
 
+QString MainView::pageName(const QString& address)
+{
+    // A view address ("index.html?" + base64 of {"view", "data"}) names its view in the query,
+    // whose base64 may itself hold a "/".
+    static const QString marker = "index.html?";
+    const int at = address.indexOf(marker);
+    if (at < 0 || (at > 0 && address[at - 1] != '/'))
+        return address.section('/', -1);
+    const QString query = address.mid(at + marker.size()).section('#', 0, 0);
+    const auto decoded = QByteArray::fromBase64Encoding(QUrl::fromPercentEncoding(query.toLatin1()).toLatin1(),
+        QByteArray::AbortOnBase64DecodingErrors);
+    const auto json = decoded ? JsonText::parse(*decoded) : std::nullopt;
+    return json ? JsonText::string(*json, "view", address.section('/', -1)) : address.section('/', -1);
+}
+
 void MainView::checkHomeButton(const QString& address)
 {
     if (address.isEmpty())
         return;
-    const QString piece = address.section('/', -1);
+    const QString piece = pageName(address);
     QString button;
     if (piece == HTMLManager::HOME || piece == HTMLManager::USER) {
         button.clear();

@@ -33,6 +33,8 @@ public:
     // Which action button the page at address gets ("back", "home" or none).
     Q_INVOKABLE void checkHomeButton(const QString& address);
     QString actionButton() const { return actionButton_; }
+    // The page an address shows: its last "/"-separated piece, or the view a view address names.
+    static QString pageName(const QString& address);
     // A tap on the action-button row at x layout units from the tapped element's left edge.
     Q_INVOKABLE void tapActionButtons(double x);
     // The logo and the home button: the side-menu tab showing the home page.

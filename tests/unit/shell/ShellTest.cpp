@@ -147,9 +147,9 @@ TEST_F(ShellOnIOS, AnAndroidOnlyFirstEntryIsLeftOutOnIOS)
 TEST_F(ShellTest, ActionButtonForEachAddress)
 {
     struct Case {
-        const char* address;
+        QString address;
         bool pageCanGoBack;
-        const char* button;
+        QString button;
     };
     const Case cases[] = {
         {"file:///html/newsfeed", true, "home"},
@@ -159,13 +159,26 @@ TEST_F(ShellTest, ActionButtonForEachAddress)
         {"file:///html/videolist", false, "home"},
         {"videolist", false, "home"},
     };
-    for (const Case& c : cases) {
+    const QString home = HTMLManager::instance().getPath("home");
+    const QString user = HTMLManager::instance().getPath("user", "?42");
+    const QString newsfeed = HTMLManager::instance().getPath("newsfeed") + "#top";
+    const QString news = HTMLManager::instance().getPath("news");
+    const Case views[] = {
+        {home, true, ""},
+        {user, true, ""},
+        {newsfeed, true, "home"},
+        {news, true, "back"},
+        {"file:///html/index.html?not-base64!", false, "home"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(views), std::end(views));
+    for (const Case& c : all) {
         tabs->select(0);
         tabs->select(1); // a fresh page
         if (c.pageCanGoBack)
             followLink();
         main->checkHomeButton(c.address);
-        EXPECT_EQ(main->actionButton(), c.button) << c.address << " back " << c.pageCanGoBack;
+        EXPECT_EQ(main->actionButton(), c.button) << c.address.toStdString() << " back " << c.pageCanGoBack;
     }
     main->checkHomeButton("file:///html/videolist");
     main->checkHomeButton(""); // changes nothing
