@@ -3,8 +3,10 @@
 #include "bridge/AppCallCommands.h"
 #include "bridge/VideoManager.h"
 #include "bridge/WebViewManager.h"
+#include "content/ArticleManager.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
+#include "core/LanguageManager.h"
 #include "platform/Dialogs.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemServices.h"
@@ -45,7 +47,22 @@ void ShellCommands::install(AppCallCommands& commands)
         Dialogs::instance().showAlert({DialogCodes::ALERT, text(c, "title"), text(c, "message"), {}, false});
     });
     commands.add("toast", [](const Json& c) { Dialogs::instance().toast(text(c, "message"), true); });
+    commands.add("articleError", [](const Json&) { articleError(); });
     commands.add("openexternal", [](const Json& c) { openExternal(text(c, "url")); });
+
+    auto& host = WebViewManager::instance();
+    QObject::connect(&host, &WebViewManager::dialogClosed, &host, [](int id, int) {
+        if (id == DialogCodes::ARTICLE_ERROR)
+            WebViewManager::instance().reload();
+    });
+}
+
+void ShellCommands::articleError()
+{
+    ArticleManager::instance().startDatarun();
+    WebViewManager::instance().listenToDialogs();
+    Dialogs::instance().showAlert({DialogCodes::ARTICLE_ERROR, LanguageManager::key("oops"),
+        LanguageManager::key("articleerror"), {"retry"}, false});
 }
 
 void ShellCommands::openExternal(const QString& address)

@@ -23,5 +23,6 @@ public:
     static bool truth(const Json& command, const char* key);
 
 private:
+    static void articleError();
     static void openExternal(const QString& address);
 };

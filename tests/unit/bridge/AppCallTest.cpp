@@ -3,7 +3,9 @@
 #include "bridge/AppCallCommands.h"
 #include "bridge/AppCallDecoder.h"
 #include "bridge/ShellCommands.h"
+#include "content/ArticleManager.h"
 #include "core/EnvironmentData.h"
+#include "core/LanguageManager.h"
 #include "core/TVKTools.h"
 #include "shell/ViewManager.h"
 #include "core/TarvelConstants.h"
@@ -168,6 +170,25 @@ TEST_F(AppCallTest, VideoCommands)
     EXPECT_EQ(platform.video.plays[0].path, QDir::cleanPath(HTMLManager::instance().working() + "/media/clip.mp4"));
     send({{"action", "disposeVideo"}});
     EXPECT_FALSE(platform.video.playing);
+}
+
+TEST_F(AppCallTest, ArticleErrorStartsADataRunAndItsAlertReloadsThePageWhicheverButton)
+{
+    send({{"action", "articleError"}});
+    EXPECT_TRUE(ArticleManager::instance().working()) << "the run has started when the alert shows";
+    const auto* alert = platform.dialogs.lastAlert(DialogCodes::ARTICLE_ERROR);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title, "Oops!");
+    EXPECT_EQ(alert->message, LanguageManager::key("articleerror"));
+    EXPECT_EQ(alert->buttons, QStringList{"retry"});
+
+    platform.dialogs.answer(DialogCodes::ARTICLE_ERROR, 0);
+    EXPECT_EQ(web->reloads, 1);
+    send({{"action", "articleError"}});
+    platform.dialogs.answer(DialogCodes::ARTICLE_ERROR, 1);
+    EXPECT_EQ(web->reloads, 2) << "one listener, however often the alert was shown";
+    platform.dialogs.answer(DialogCodes::DOWNLOAD_COMPLETE, 1);
+    EXPECT_EQ(web->reloads, 2);
 }
 
 TEST_F(AppCallTest, OpenExternalHandsOnlyOutsideAddressesToTheSystem)
