@@ -157,27 +157,31 @@ export function viewQuery(view, data = '') {
 }
 
 /**
- * Opens a page of the storage folder in a new context. Every app-call is captured and answered
- * with 204 (the page stays, as when the app cancels it); every other request to the network
- * is refused and recorded.
+ * Opens a page of the storage folder in a new context. Every app-call is captured when the page
+ * asks for the navigation, as the app's web view sees it, and answered with 204 (the page stays,
+ * as when the app cancels it); every other request to the network is refused and recorded.
  */
 export async function openPage(browser, storage, { view, data = '', file = 'index.html', hash = '', query, viewport = PHONE, offline = false, remote } = {}) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, offline: false });
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
   const calls = [];
   const network = [];
   const errors = [];
-  await context.route('http://appcall/**', (route) => {
-    calls.push(decodeAppCall(route.request().url()));
-    return route.fulfill({ status: 204 }).catch(() => {});
-  });
+  await context.route('http://appcall/**', (route) => route.fulfill({ status: 204 }).catch(() => {}));
   await context.route(/^https?:\/\/(?!appcall\/)/, (route) => {
     network.push(route.request().url());
     if (remote) return route.fulfill(remote(route.request().url()));
     return route.abort();
   });
-  if (offline) await context.setOffline(true);
+  // The device's connectivity as the page sees it; app-calls never reach the network anyway.
+  if (offline) await context.addInitScript(() => Object.defineProperty(Navigator.prototype, 'onLine', { get: () => false }));
   const page = await context.newPage();
   page.on('pageerror', (e) => errors.push(e.message));
+  // Earlier than a request: a busy machine cannot make the test miss a call that the page sent.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Page.enable');
+  cdp.on('Page.frameRequestedNavigation', (e) => {
+    if (e.url.startsWith('http://appcall/')) calls.push(decodeAppCall(e.url));
+  });
   const q = query !== undefined ? query : view !== undefined ? viewQuery(view, data) : '';
   const url = pathToFileURL(join(storage.root, 'html', file)).href + (q ? `?${q}` : '') + hash;
   // Not "load": the page's own app-calls are navigations that the default wait would follow.
