@@ -23,42 +23,12 @@
 #include <cmath>
 
 namespace {
-// A number of a server list that may come as a number or as text.
-std::optional<double> numberOf(const Json& value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_string()) {
-        bool ok = false;
-        const double n = JsonText::qt(value.get<std::string>()).toDouble(&ok);
-        if (ok && std::isfinite(n))
-            return n;
-    }
-    return std::nullopt;
-}
+double dateOf(const Json& article) { return ServerFields::numberOf(article, "date").value_or(0); }
 
-std::optional<qint32> idOf(const Json& value)
+template <class Map, class Key> typename Map::mapped_type lookUp(const Map& map, const Key& key)
 {
-    const auto n = numberOf(value);
-    if (!n || *n != std::floor(*n) || std::abs(*n) > 2147483647.0)
-        return std::nullopt;
-    return qint32(*n);
-}
-
-QSet<qint32> idSet(const Json& list)
-{
-    QSet<qint32> ids;
-    for (const Json& value : list)
-        if (const auto id = idOf(value))
-            ids.insert(*id);
-    return ids;
-}
-
-double dateOf(const Json& article)
-{
-    if (!article.is_object() || !article.contains("date"))
-        return 0;
-    return numberOf(article["date"]).value_or(0);
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second;
 }
 }
 
@@ -187,7 +157,7 @@ QString ArticleManager::processArticles(const Json& list)
     for (const Json& article : *incoming)
         sorted.push_back(&article);
     std::stable_sort(sorted.begin(), sorted.end(), [](const Json* a, const Json* b) { return dateOf(*a) > dateOf(*b); });
-    const QSet<qint32> activeSources = idSet(*active);
+    const QSet<qint32> activeSources = ServerFields::ids(*active);
     for (const Json* object : sorted) {
         if (!object->is_object())
             return "articles: an article is not an object";
@@ -214,7 +184,7 @@ QString ArticleManager::processArticles(const Json& list)
             return "articles: \"inactive\" is not a list";
         QList<qint32> ids;
         for (const Json& value : list["inactive"])
-            if (const auto id = idOf(value))
+            if (const auto id = ServerFields::id(value))
                 ids << *id;
         inactiveArticles(ids);
     }
@@ -379,26 +349,16 @@ std::shared_ptr<ArticleData> ArticleManager::getArticleByID(const QString& id) c
 {
     bool ok = false;
     const qint32 n = id.toInt(&ok);
-    const auto it = ok ? articles_.find(n) : articles_.end();
-    return it == articles_.end() ? nullptr : it->second;
+    return ok ? lookUp(articles_, n) : nullptr;
 }
 
-std::shared_ptr<VideoData> ArticleManager::getVideoByID(const QString& key) const
-{
-    const auto it = videos_.find(key);
-    return it == videos_.end() ? nullptr : it->second;
-}
+std::shared_ptr<VideoData> ArticleManager::getVideoByID(const QString& key) const { return lookUp(videos_, key); }
 
-std::shared_ptr<GalleryData> ArticleManager::getGalleryByID(const QString& key) const
-{
-    const auto it = images_.find(key);
-    return it == images_.end() ? nullptr : it->second;
-}
+std::shared_ptr<GalleryData> ArticleManager::getGalleryByID(const QString& key) const { return lookUp(images_, key); }
 
 std::shared_ptr<FeedItemData> ArticleManager::getFeedItemByID(const QString& key) const
 {
-    const auto it = socialFeedItems_.find(key);
-    return it == socialFeedItems_.end() ? nullptr : it->second;
+    return lookUp(socialFeedItems_, key);
 }
 
 // ---- page files
@@ -542,10 +502,10 @@ void ArticleManager::reloadArticles(const QByteArray& body)
     const Json* active = list ? ServerFields::array(*list, "activesources") : nullptr;
     if (!incoming || !active)
         return;
-    const QSet<qint32> activeSources = idSet(*active);
+    const QSet<qint32> activeSources = ServerFields::ids(*active);
     for (const Json& object : *incoming) {
-        const auto source = object.is_object() && object.contains("articlesource_id") ? idOf(object["articlesource_id"]) : std::nullopt;
-        const auto id = object.is_object() && object.contains("id") ? idOf(object["id"]) : std::nullopt;
+        const auto source = ServerFields::idOf(object, "articlesource_id");
+        const auto id = ServerFields::idOf(object, "id");
         const auto it = id ? articles_.find(*id) : articles_.end();
         if (!source || !activeSources.contains(*source) || it == articles_.end())
             continue;

@@ -12,7 +12,7 @@ const Json* member(const Json& object, const char* key)
     return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
-bool number(const Json& value, double& out)
+bool readNumber(const Json& value, double& out)
 {
     if (value.is_number()) {
         out = value.get<double>();
@@ -30,7 +30,7 @@ template <class T> bool integral(const Json& object, const char* key, T& field)
 {
     const Json* value = member(object, key);
     double n;
-    if (!value || !number(*value, n) || n == 0 || n != std::floor(n) || n < double(std::numeric_limits<T>::min())
+    if (!value || !readNumber(*value, n) || n == 0 || n != std::floor(n) || n < double(std::numeric_limits<T>::min())
         || n > double(std::numeric_limits<T>::max()))
         return false;
     field = T(n);
@@ -70,7 +70,7 @@ bool ServerFields::flag(const Json& object, const char* key, bool& field)
         return true;
     }
     double n;
-    if (value->is_boolean() || !number(*value, n) || n == 0)
+    if (value->is_boolean() || !readNumber(*value, n) || n == 0)
         return false;
     field = true;
     return true;
@@ -80,10 +80,46 @@ bool ServerFields::seconds(const Json& object, const char* key, qint64& ms)
 {
     const Json* value = member(object, key);
     double n;
-    if (!value || !number(*value, n) || n == 0 || std::abs(n) > 1e14)
+    if (!value || !readNumber(*value, n) || n == 0 || std::abs(n) > 1e14)
         return false;
     ms = qint64(std::llround(n * 1000));
     return true;
+}
+
+std::optional<double> ServerFields::number(const Json& value)
+{
+    double n;
+    return readNumber(value, n) ? std::optional<double>(n) : std::nullopt;
+}
+
+std::optional<double> ServerFields::numberOf(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    return value ? number(*value) : std::nullopt;
+}
+
+std::optional<qint32> ServerFields::id(const Json& value)
+{
+    const auto n = number(value);
+    if (!n || *n != std::floor(*n) || std::abs(*n) > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(*n);
+}
+
+std::optional<qint32> ServerFields::idOf(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    return value ? id(*value) : std::nullopt;
+}
+
+QSet<qint32> ServerFields::ids(const Json& list)
+{
+    QSet<qint32> out;
+    if (list.is_array())
+        for (const Json& value : list)
+            if (const auto n = id(value))
+                out.insert(*n);
+    return out;
 }
 
 const Json* ServerFields::object(const Json& object, const char* key)

@@ -2,7 +2,10 @@
 
 #include "core/Json.h"
 
+#include <QSet>
 #include <QString>
+
+#include <optional>
 
 // Reads one key of a server object into a record field. Each returns false and leaves the field
 // alone when the key is missing, null, false, 0 or empty, or holds a value of another kind:
@@ -19,6 +22,13 @@ public:
     static bool flag(const Json& object, const char* key, bool& field);
     // A time in seconds since the epoch, as milliseconds.
     static bool seconds(const Json& object, const char* key, qint64& ms);
+    // A number or a numeric text, as a value or as a member.
+    static std::optional<double> number(const Json& value);
+    static std::optional<double> numberOf(const Json& object, const char* key);
+    // A whole number that fits 32 bits, and the set of such numbers in a list.
+    static std::optional<qint32> id(const Json& value);
+    static std::optional<qint32> idOf(const Json& object, const char* key);
+    static QSet<qint32> ids(const Json& list);
     // The member when it is an object (or an array), else nothing.
     static const Json* object(const Json& object, const char* key);
     static const Json* array(const Json& object, const char* key);
