@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <functional>
+
 namespace {
 
 Json serverArticle(int id, int source, qint64 dateSeconds, const std::string& headline = "")
@@ -114,7 +116,7 @@ TEST_F(ArticleManagerTest, BadListsAreReportedAndKeepWhatWasMerged)
 {
     struct Case {
         const char* what;
-        QString (ArticleManager::*process)(const Json&);
+        std::function<QString(ArticleManager&, const Json&)> process;
         Json list;
     };
     const Case cases[] = {
@@ -129,7 +131,7 @@ TEST_F(ArticleManagerTest, BadListsAreReportedAndKeepWhatWasMerged)
     };
     manager.processArticles(articleList(Json::array({serverArticle(1, 1, 100)}), Json::array({1})));
     for (const Case& c : cases) {
-        EXPECT_NE((manager.*c.process)(c.list), "") << c.what;
+        EXPECT_NE(c.process(manager, c.list), "") << c.what;
         EXPECT_TRUE(manager.getArticleByID("1")) << c.what;
     }
     EXPECT_TRUE(manager.getArticleByID("5")) << "merged before the bad entry";
