@@ -86,10 +86,10 @@ void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int
 
 void SystemDownloadManager::finishUnpack(const QString& archive, bool ok, int refused)
 {
-    if (ok) {
+    if (ok && refused == 0) {
         Scheduler::instance().after(ArchiveDeleteDelayMs, [archive] { QFile::remove(archive); });
     } else {
-        // A damaged or refused archive is not kept for another try.
+        // A damaged archive, or one with entries that tried to leave the folder, is not kept.
         QFile::remove(archive);
     }
     --pending_;

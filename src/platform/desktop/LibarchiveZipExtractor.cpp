@@ -97,7 +97,9 @@ LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& arc
     const QString base = QDir(folder).absolutePath();
     ArchivePtr in(archive_read_new(), archive_read_free);
     ArchivePtr out(archive_write_disk_new(), archive_write_free);
-    archive_read_support_format_zip(in.get());
+    // The seekable reader starts from the central directory at the archive's end, so a truncated
+    // download fails before any entry is written.
+    archive_read_support_format_zip_seekable(in.get());
     // The names are checked and prefixed here; the flags guard against links met on disk.
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     if (archive_read_open_filename(in.get(), archivePath.toLocal8Bit().constData(), 64 * 1024) != ARCHIVE_OK) {
