@@ -13,3 +13,4 @@ void registerPushRoutes(DemoServer& server);
 void registerContentRoutes(DemoServer& server);
 // Signs the package list when the server was given a private key.
 void registerPackageRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);
+void registerAppRoutes(DemoServer& server);

@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     registerPushRoutes(server);
     registerContentRoutes(server);
     registerPackageRoutes(server, signer);
+    registerAppRoutes(server);
 
     const int bound = server.bind(port);
     if (bound < 0) {

@@ -1,0 +1,160 @@
+#include "DemoServer.h"
+#include "Routes.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A JSON document of the data folder with "{{origin}}" made this server's origin.
+void sendDocument(const DemoServer& server, httplib::Response& res, const fs::path& relative)
+{
+    const fs::path path = server.resolve(relative);
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec)) {
+        DemoServer::sendJson(res, {{"error", "not found"}}, 404);
+        return;
+    }
+    res.set_content(replaceAll(readFile(path), "{{origin}}", server.origin()), "application/json");
+}
+
+std::string base64(const std::string& text)
+{
+    std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    out.resize(size_t(n));
+    return out;
+}
+
+// The packshot's server asks for the Basic credentials the application data names.
+bool packshotAuthorised(const DemoServer& server, const httplib::Request& req)
+{
+    const Json app = Json::parse(readFile(server.data() / "app/applications/com.tarvel.mobile.demo.json"), nullptr, false);
+    if (app.is_discarded())
+        return false;
+    const Json& product = app["data"]["product"];
+    const std::string expected = "Basic "
+        + base64(product.value("auth_username", std::string()) + ":" + product.value("auth_password", std::string()));
+    return req.get_header_value("Authorization") == expected;
+}
+
+struct TemplateArchive {
+    std::string bytes;
+    long long modified = 0; // seconds since the epoch
+};
+
+long long seconds(fs::file_time_type time)
+{
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+// "<name>.zip" of the templates folder as it is, or else a zip built from the folder "<name>/".
+std::optional<TemplateArchive> templateArchive(const DemoServer& server, const std::string& name)
+{
+    std::error_code ec;
+    const fs::path file = server.resolve(fs::path("app/templates") / (name + ".zip"));
+    if (!file.empty() && fs::is_regular_file(file, ec))
+        return TemplateArchive{readFile(file), seconds(fs::last_write_time(file, ec))};
+    const fs::path folder = server.resolve(fs::path("app/templates") / name);
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        return std::nullopt;
+
+    TemplateArchive result;
+    archive* out = archive_write_new();
+    archive_write_set_format_zip(out);
+    archive_write_open(out, &result.bytes, nullptr,
+        [](archive*, void* target, const void* buffer, size_t length) -> la_ssize_t {
+            static_cast<std::string*>(target)->append(static_cast<const char*>(buffer), length);
+            return la_ssize_t(length);
+        },
+        nullptr);
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (!item.is_regular_file())
+            continue;
+        const std::string content = readFile(item.path());
+        const long long modified = seconds(item.last_write_time());
+        result.modified = std::max(result.modified, modified);
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, fs::relative(item.path(), folder).generic_string().c_str());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, la_int64_t(content.size()));
+        archive_entry_set_mtime(entry, time_t(modified), 0);
+        archive_write_header(out, entry);
+        archive_write_data(out, content.data(), content.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(out);
+    archive_write_free(out);
+    return result;
+}
+
+}
+
+// The application data, its assets and packshot, the template check and archive, the downloads list.
+void registerAppRoutes(DemoServer& server)
+{
+    server.route("GET", R"(/data/live/[^/]+/api/applications/([^/]+)\.json)",
+        [&server](const httplib::Request& req, httplib::Response& res) {
+            sendDocument(server, res, fs::path("app/applications") / (req.matches[1].str() + ".json"));
+        });
+    server.route("GET", R"(/data/live/[^/]+/api/downloads/([^/]+)\.json)",
+        [&server](const httplib::Request& req, httplib::Response& res) {
+            sendDocument(server, res, fs::path("app/downloads") / (req.matches[1].str() + ".json"));
+        });
+    server.route("GET", R"(/data/live/[^/]+/app/(.+))", [&server](const httplib::Request& req, httplib::Response& res) {
+        server.sendFile(res, fs::path("app/assets") / req.matches[1].str());
+    });
+    server.route("GET", R"(/data/packshots/(.+))", [&server](const httplib::Request& req, httplib::Response& res) {
+        if (!packshotAuthorised(server, req)) {
+            res.set_header("WWW-Authenticate", "Basic realm=\"press\"");
+            DemoServer::sendJson(res, {{"error", "credentials required"}}, 401);
+            return;
+        }
+        server.sendFile(res, fs::path("app/packshots") / req.matches[1].str());
+    });
+    server.route("GET", R"(/data/live/([^/]+)/api/templates/([^/]+)\.json)",
+        [&server](const httplib::Request& req, httplib::Response& res) {
+            const std::string version = req.matches[1], name = req.matches[2];
+            const long long modified = std::atoll(req.get_param_value("modified").c_str());
+            const auto archive = templateArchive(server, name);
+            Json response = Json::object();
+            if (archive && archive->modified > modified)
+                response["zip"] = server.origin() + "/data/live/" + version + "/templates/" + name + ".zip";
+            DemoServer::sendJson(res, {{"response", response}});
+        });
+    server.route("GET", R"(/data/live/[^/]+/templates/([^/]+)\.zip)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const auto archive = templateArchive(server, req.matches[1]);
+        if (!archive) {
+            DemoServer::sendJson(res, {{"error", "not found"}}, 404);
+            return;
+        }
+        res.set_content(archive->bytes, "application/zip");
+    });
+    server.route("GET", R"(/data/live/[^/]+/templates/([^/]+\.zip\.sig))", [&server](const httplib::Request& req, httplib::Response& res) {
+        server.sendFile(res, fs::path("app/templates") / req.matches[1].str());
+    });
+}
