@@ -3,7 +3,8 @@
 LocalHttpServer::LocalHttpServer()
 {
     http_.new_task_queue = [] { return new httplib::ThreadPool(48); };
-    http_.set_keep_alive_timeout(1);
+    // One request per connection: stopping never waits for an idle connection to time out.
+    http_.set_keep_alive_max_count(1);
     http_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         ++requests_;
         {
@@ -33,6 +34,8 @@ LocalHttpServer::~LocalHttpServer()
 }
 
 void LocalHttpServer::get(const std::string& pattern, Handler handler) { http_.Get(pattern, std::move(handler)); }
+
+void LocalHttpServer::post(const std::string& pattern, Handler handler) { http_.Post(pattern, std::move(handler)); }
 
 void LocalHttpServer::start()
 {

@@ -25,6 +25,7 @@ public:
 
     // Registers a GET route (a regular expression over the path); call before start().
     void get(const std::string& pattern, Handler handler);
+    void post(const std::string& pattern, Handler handler);
     void start();
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
 
