@@ -1,5 +1,6 @@
 #include "core/Main.h"
 
+#include "accounts/UserManager.h"
 #include "ads/AdManager.h"
 #include "ads/TarvelAdvertisement.h"
 #include "bridge/AppCallCommands.h"
@@ -20,6 +21,8 @@
 #include "platform/Folders.h"
 #include "platform/NativeApplication.h"
 #include "platform/SystemServices.h"
+#include "shell/GraphicsManager.h"
+#include "shell/ViewManager.h"
 #include "templates/DataManager.h"
 #include "templates/HTMLManager.h"
 #include "templates/PackageManager.h"
@@ -36,6 +39,7 @@ Main::Main()
     connect(&DataManager::instance(), &DataManager::contentStoreStart, this, [] { ArticleManager::instance().init(); });
     connect(this, &Main::datarunRequested, this, [] { ArticleManager::instance().startDatarun(); });
     connectAdvertisement();
+    connectHandOuts();
 }
 
 void Main::connectAdvertisement()
@@ -46,6 +50,18 @@ void Main::connectAdvertisement()
         emit step("advertisement");
         AdManager::instance().randomAd();
     });
+}
+
+void Main::connectHandOuts()
+{
+    DataManager& data = DataManager::instance();
+    connect(&data, &DataManager::viewsReady, this, [](const Json& main, const Json& sub) {
+        ViewManager::instance().setMain(main);
+        ViewManager::instance().setSub(sub);
+    });
+    connect(&data, &DataManager::graphicsReady, this, [](const Json& graphics) { GraphicsManager::instance().init(graphics); });
+    connect(&ContentDownloadManager::instance(), &ContentDownloadManager::firstCompleted, this,
+        [] { UserManager::instance().init(); });
 }
 
 Main& Main::instance() { return AppContext::current().get<Main>(); }

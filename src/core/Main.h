@@ -35,6 +35,8 @@ signals:
     void datarunRequested();
 
 private:
+    // The parts of the application data and the first content completion go to their owners.
+    void connectHandOuts();
     void preinit();
     // The advertisements from the application data; the first content on the device shows one.
     void connectAdvertisement();

@@ -6,12 +6,12 @@
 #include "core/Configuration.h"
 #include "core/ErrorHandler.h"
 #include "core/SafePath.h"
-#include "core/SignatureVerifier.h"
 #include "downloads/DownloadJob.h"
 #include "platform/Scheduler.h"
 #include "platform/ZipExtractor.h"
 #include "templates/DataManager.h"
 #include "templates/HTMLManager.h"
+#include "templates/PackageSignature.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,13 +42,13 @@ void SystemDownloadManager::unpack(const QString& archive, const QUrl& address)
         extract(archive);
         return;
     }
-    // Template code runs in the pages: only a validly signed archive is unpacked.
+    // Template code runs in the pages: only an archive signed like the package list is unpacked.
     QUrl signature = address;
     signature.setPath(address.path() + ".sig");
     HttpRequest request = HttpRequest::get(signature);
     signatures_.send(request, [this, archive, key](const HttpResponse& response) {
         const auto bytes = AtomicFile::read(archive);
-        if (response.ok && bytes && SignatureVerifier::verify(*bytes, response.body, key)) {
+        if (response.ok && bytes && PackageSignature::verify(*bytes, response.body, key)) {
             extract(archive);
             return;
         }
