@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QUrl>
+
+#include <filesystem>
 
 namespace {
 
@@ -197,8 +199,6 @@ void DownloadJob::cancel()
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
-    if (file_)
-        file_->cancelWriting();
     file_.reset();
 }
 
@@ -208,8 +208,9 @@ void DownloadJob::startTransfer()
         QMetaObject::invokeMethod(this, &DownloadJob::fail, Qt::QueuedConnection);
         return;
     }
-    file_ = std::make_unique<QSaveFile>(local_);
-    writable_ = !local_.isEmpty() && QDir().mkpath(QFileInfo(local_).absolutePath()) && file_->open(QIODevice::WriteOnly);
+    // Bytes go to a temporary file beside the target (removed unless it is moved into place).
+    file_ = std::make_unique<QTemporaryFile>(local_ + ".XXXXXX.part");
+    writable_ = !local_.isEmpty() && QDir().mkpath(QFileInfo(local_).absolutePath()) && file_->open();
     reply_ = client_->start(request_);
     reply_->setReadBufferSize(ReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, &DownloadJob::onReadyRead);
@@ -219,10 +220,8 @@ void DownloadJob::startTransfer()
 void DownloadJob::onReadyRead()
 {
     const QByteArray bytes = reply_->readAll();
-    if (writable_ && file_->write(bytes) != bytes.size()) {
+    if (writable_ && file_->write(bytes) != bytes.size())
         writable_ = false;
-        file_->cancelWriting();
-    }
 }
 
 void DownloadJob::onFinished()
@@ -235,7 +234,6 @@ void DownloadJob::onFinished()
     reply_ = nullptr;
     reply->deleteLater();
     if (!ok) {
-        file_->cancelWriting();
         file_.reset();
         if (type_ == VIDEO && !fallenBack_) {
             fallenBack_ = true;
@@ -250,10 +248,26 @@ void DownloadJob::onFinished()
         return;
     }
     // A file that cannot be written still completes the job; it is simply absent.
-    if (writable_ && file_->commit())
+    if (writable_ && moveIntoPlace())
         SystemServices::instance().excludeFromBackup(local_);
     file_.reset();
     emit downloadComplete(this);
+}
+
+// Renamed over the target in one step: the final path holds the old file or the whole new one.
+// No fsync: a downloaded file can be fetched again, and syncing every small asset costs more
+// than the transfer.
+bool DownloadJob::moveIntoPlace()
+{
+    if (!file_->flush())
+        return false;
+    file_->close();
+    std::error_code error;
+    std::filesystem::rename(file_->fileName().toStdString(), local_.toStdString(), error);
+    if (error)
+        return false;
+    file_->setAutoRemove(false);
+    return true;
 }
 
 void DownloadJob::copyLocalSource()

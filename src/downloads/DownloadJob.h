@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class QSaveFile;
+class QTemporaryFile;
 
 // One remote file fetched into a fixed place under the content folder. The request, the local
 // file and the page path are settled when the job is made; a queue runs the transfer later.
@@ -77,6 +77,7 @@ private:
     void startTransfer();
     void onReadyRead();
     void onFinished();
+    bool moveIntoPlace();
     void copyLocalSource();
     void fail();
 
@@ -94,6 +95,6 @@ private:
     bool fallenBack_ = false;
     HttpClient* client_ = nullptr;
     QNetworkReply* reply_ = nullptr;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QTemporaryFile> file_;
     bool writable_ = false;
 };
