@@ -10,9 +10,6 @@ DemoServer::DemoServer(fs::path dataFolder, fs::path databaseFile)
     : data_(fs::weakly_canonical(dataFolder)), database_(std::move(databaseFile))
 {
     http_.new_task_queue = [] { return new httplib::ThreadPool(64); };
-    // Headers and body go out as separate writes; without this each small answer waits for a
-    // delayed acknowledgement.
-    http_.set_tcp_nodelay(true);
     http_.set_keep_alive_max_count(1000);
     // Headers and body go out in separate writes; without this, Nagle and delayed ACKs add
     // 40 ms to every request on a kept-alive connection.
