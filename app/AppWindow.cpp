@@ -20,6 +20,7 @@
 #include "platform/desktop/StdoutLine.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -39,6 +40,9 @@ void loadFonts()
     const QString folder = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/";
     for (const char* face : {"Roboto-Regular.ttf", "Roboto-Bold.ttf"})
         QFontDatabase::addApplicationFont(folder + face);
+    // The skins name the two faces; both are Roboto's family, the bold one drawn bold.
+    QFont::insertSubstitution("RobotoRegular", "Roboto");
+    QFont::insertSubstitution("RobotoBold", "Roboto");
 }
 
 }

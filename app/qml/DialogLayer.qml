@@ -44,7 +44,7 @@ Item {
                         visible: text.length > 0
                         text: modelData.title
                         color: "white"
-                        font.family: "Roboto"
+                        font.family: "RobotoBold"
                         font.bold: true
                         font.pixelSize: 16
                         wrapMode: Text.Wrap
@@ -61,7 +61,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData.message
                             color: "white"
-                            font.family: "Roboto"
+                            font.family: "RobotoRegular"
                             font.pixelSize: 14
                         }
                     }
@@ -85,10 +85,9 @@ Item {
         height: boxColumn.height + 32
         radius: 4
         color: "#fafafa"
-        anchors.centerIn: layer.current.kind === "alert" ? parent : undefined
-        anchors.bottom: layer.current.kind === "sheet" ? parent.bottom : undefined
-        anchors.bottomMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter
+        // An alert in the middle, a sheet at the bottom edge.
+        y: layer.current.kind === "sheet" ? parent.height - height - 16 : (parent.height - height) / 2
         Column {
             id: boxColumn
             anchors.centerIn: parent
@@ -98,7 +97,7 @@ Item {
                 width: parent.width
                 visible: text.length > 0
                 text: layer.current.title ?? ""
-                font.family: "Roboto"
+                font.family: "RobotoBold"
                 font.bold: true
                 font.pixelSize: 18
                 wrapMode: Text.Wrap
@@ -107,7 +106,7 @@ Item {
                 width: parent.width
                 visible: text.length > 0
                 text: layer.current.message ?? ""
-                font.family: "Roboto"
+                font.family: "RobotoRegular"
                 font.pixelSize: 15
                 wrapMode: Text.Wrap
             }
@@ -120,7 +119,7 @@ Item {
                     delegate: Button {
                         width: layer.current.kind === "sheet" ? boxColumn.width : implicitWidth
                         text: modelData
-                        font.family: "Roboto"
+                        font.family: "RobotoRegular"
                         onClicked: Core.Dialogs.choose(index)
                     }
                 }
@@ -144,7 +143,7 @@ Item {
             width: Math.min(implicitWidth, layer.width * 0.9 - 32)
             text: Core.Dialogs.toastText
             color: "white"
-            font.family: "Roboto"
+            font.family: "RobotoRegular"
             font.pixelSize: 14
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

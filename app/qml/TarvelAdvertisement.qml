@@ -57,7 +57,7 @@ Item {
             anchors.centerIn: parent
             text: Core.TarvelAdvertisement.skipText
             color: "white"
-            font.family: "Roboto"
+            font.family: "RobotoBold"
             font.bold: true
             font.pixelSize: 14
         }

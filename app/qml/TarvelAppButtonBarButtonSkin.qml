@@ -34,7 +34,7 @@ Rectangle {
         elide: Text.ElideRight
         text: root.label
         color: root.selected ? Core.MainView.menuHighlight : "#d0d0d0"
-        font.family: "Roboto"
+        font.family: "RobotoRegular"
         font.pixelSize: 11
     }
     MouseArea {

@@ -26,7 +26,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             color: "white"
-            font.family: "Roboto"
+            font.family: "RobotoRegular"
             font.pixelSize: 16
         }
     }

@@ -30,7 +30,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: root.navigators.length === 1 ? 0 : 56
+        height: root.navigators.length <= 1 ? 0 : 56
         tabbed: root.tabbed
     }
 }

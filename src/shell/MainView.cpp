@@ -23,6 +23,16 @@ MainView::MainView()
             tabs_->select(index);
     });
     connect(&Configuration::instance(), &Configuration::styleChanged, this, &MainView::readHighlight);
+    // Tabs handed out after the advertisement has gone replace the (empty) ones shown.
+    connect(&ViewManager::instance(), &ViewManager::mainviewsChanged, this, [this] {
+        if (!tabs_)
+            return;
+        tabs_->deleteLater();
+        tabs_ = nullptr;
+        enterNormal();
+        tabs_->select(EnvironmentData::instance().startIndex());
+        emit stateChanged();
+    });
     readHighlight();
 }
 
@@ -42,7 +52,6 @@ void MainView::setState(const QString& state)
 
 void MainView::enterNormal()
 {
-    // The main view goes to "normal" once; the tabs are the configuration's of that moment.
     if (!tabs_)
         tabs_ = new TarvelAppTabbedNavigator(ViewManager::instance().mainviews(), this);
     EnvironmentData::instance().setTabbedNavigator(tabs_);

@@ -293,3 +293,18 @@ TEST(MainViewHighlight, TheSelectedTabColourComesFromTheTemplateStyle)
         EXPECT_EQ(view.menuHighlight(), c.highlight) << c.colours;
     }
 }
+
+TEST(MainViewTabs, TabsHandedOutAfterTheAdvertisementReplaceTheEmptyOnes)
+{
+    TestPlatform platform;
+    auto& main = MainView::instance();
+    EnvironmentData::instance().setAdVisible(false); // nothing configured yet
+    ASSERT_EQ(main.tabbedNavigator()->lastIndex(), -1);
+
+    ViewManager::instance().setMain(Json::array({entry("News", "newsfeed")}));
+    TarvelAppTabbedNavigator* tabs = main.tabbedNavigator();
+    ASSERT_EQ(tabs->lastIndex(), 1);
+    EXPECT_EQ(EnvironmentData::instance().tabbedNavigator(), tabs);
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_EQ(WebViewManager::instance().html(), tabs->last()->activeView());
+}
