@@ -3,6 +3,7 @@
 
 #include "bridge/WebViewManager.h"
 #include "core/AppContext.h"
+#include "push/PushNotificationService.h"
 #include "platform/SystemServices.h"
 
 EnvironmentData::EnvironmentData()
@@ -86,4 +87,10 @@ void EnvironmentData::slideStep(double from, double to, qint64 start)
     slide_ = left > 0 ? scheduler.after(int(qMin<qint64>(SUBNAVI_STEP_MS, left)), [this, from, to, start] {
         slideStep(from, to, start);
     }) : 0;
+}
+
+void EnvironmentData::pushCheck()
+{
+    emit pushCheckRequested();
+    PushNotificationService::instance().pushCheck();
 }

@@ -33,8 +33,8 @@ public:
     void setStartIndex(int index); // only the first assignment counts
     bool startupComplete() const { return startupComplete_; }
 
-    // The first-run notification opt-in; the push service carries it out (pushCheckRequested).
-    void pushCheck() { emit pushCheckRequested(); }
+    // The first-run notification opt-in (announced by pushCheckRequested); the push service carries it out.
+    void pushCheck();
 
     QObject* tabbedNavigator() const { return tabbedNavigator_; }
     void setTabbedNavigator(QObject* navigator);

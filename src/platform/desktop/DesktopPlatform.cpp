@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/BuildSettings.h"
+#include "platform/desktop/DemoPushService.h"
 #include "platform/desktop/DesktopApplication.h"
 #include "platform/desktop/DesktopFolders.h"
 #include "platform/desktop/DesktopSystemServices.h"
@@ -30,6 +31,8 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
         return false;
     }
 
+    // The cloud-messaging stand-in lives on the demo server beside the data server.
+    const QUrl pushBase = QUrl(settings->server).resolved(QUrl("/fcm/"));
     context.provide<BuildSettings>(std::move(settings));
     const QString appId = descriptor->id();
     context.provide<AppDescriptor>(std::move(descriptor));
@@ -45,5 +48,6 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
     context.provide<NativeWebViewFactory>(std::make_unique<WebEngineViewFactory>());
     context.provide<VideoPlayer>(std::make_unique<QtVideoPlayer>());
     context.provide<SecureStore>(std::make_unique<KeychainSecureStore>(appId));
+    context.provide<PushService>(std::make_unique<DemoPushService>(pushBase, options.headless, options.notification));
     return true;
 }
