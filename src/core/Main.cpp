@@ -21,6 +21,7 @@
 #include "platform/Folders.h"
 #include "platform/NativeApplication.h"
 #include "platform/SystemServices.h"
+#include "push/PushNotificationService.h"
 #include "shell/GraphicsManager.h"
 #include "shell/ViewManager.h"
 #include "templates/DataManager.h"
@@ -40,6 +41,7 @@ Main::Main()
     connect(this, &Main::datarunRequested, this, [] { ArticleManager::instance().startDatarun(); });
     connectAdvertisement();
     connectHandOuts();
+    connectAccountsAndPush();
 }
 
 void Main::connectAdvertisement()
@@ -62,6 +64,14 @@ void Main::connectHandOuts()
     connect(&data, &DataManager::graphicsReady, this, [](const Json& graphics) { GraphicsManager::instance().init(graphics); });
     connect(&ContentDownloadManager::instance(), &ContentDownloadManager::firstCompleted, this,
         [] { UserManager::instance().init(); });
+}
+
+void Main::connectAccountsAndPush()
+{
+    connect(&KeyManager::instance(), &KeyManager::pushServiceStarting, this,
+        [] { PushNotificationService::instance().init(); });
+    connect(&DataManager::instance(), &DataManager::pushTopicsReady, this,
+        [](const Json& topics) { PushNotificationService::instance().setAvailableTopics(topics); });
 }
 
 Main& Main::instance() { return AppContext::current().get<Main>(); }

@@ -40,6 +40,8 @@ private:
     void preinit();
     // The advertisements from the application data; the first content on the device shows one.
     void connectAdvertisement();
+    // The push service at the native services' start and its topics; the account and notification commands.
+    void connectAccountsAndPush();
     void packageCompleted();
 
     bool preinitDone_ = false;

@@ -1,6 +1,5 @@
 #include "DemoServerProcess.h"
 #include "FakeSideMenu.h"
-#include "MemorySecureStore.h"
 #include "TestPlatform.h"
 
 #include "accounts/UserManager.h"
@@ -13,13 +12,12 @@
 // The account actions against the demo server's subscriber store.
 class Accounts : public ::testing::Test {
 protected:
+    DemoServerProcess server; // outlives the app's connections, so it stops at once
     TestPlatform platform;
-    DemoServerProcess server;
     FakeSideMenu menu;
 
     Accounts()
     {
-        platform.context.provide<SecureStore>(std::make_unique<MemorySecureStore>());
         platform.useServer(server.origin());
         Configuration::instance().setId(7);
         Configuration::instance().setIdentifier("com.tarvel.mobile.demo");

@@ -23,7 +23,9 @@ TestPlatform::TestPlatform(bool copyBundle)
       application(provideDouble<NativeApplication, FakeNativeApplication>(context)),
       settings(context.get<BuildSettings>()),
       webViews(provideDouble<NativeWebViewFactory, FakeWebViewFactory>(context)),
-      video(provideDouble<VideoPlayer, RecordingVideoPlayer>(context))
+      video(provideDouble<VideoPlayer, RecordingVideoPlayer>(context)),
+      secrets(provideDouble<SecureStore, MemorySecureStore>(context)),
+      push(provideDouble<PushService, FakePushService>(context))
 {
     useServer("http://127.0.0.1:9");
 }

@@ -2,9 +2,11 @@
 
 #include "FakeAppDescriptor.h"
 #include "FakeNativeApplication.h"
+#include "FakePushService.h"
 #include "FakeSystemServices.h"
 #include "FakeWebViewFactory.h"
 #include "ManualScheduler.h"
+#include "MemorySecureStore.h"
 #include "RecordingDialogs.h"
 #include "RecordingVideoPlayer.h"
 #include "TestFolders.h"
@@ -30,6 +32,8 @@ public:
     BuildSettings& settings;
     FakeWebViewFactory& webViews;
     RecordingVideoPlayer& video;
+    MemorySecureStore& secrets;
+    FakePushService& push;
 
     // Points the three servers at a demo server's origin ("http://127.0.0.1:PORT").
     void useServer(const QString& origin);

@@ -2,7 +2,6 @@
 
 #include "CannedHttpServer.h"
 #include "FakeSideMenu.h"
-#include "MemorySecureStore.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
 
@@ -17,24 +16,16 @@
 class AccountFixture : public ::testing::Test {
 protected:
     TestPlatform platform;
-    MemorySecureStore& store;
+    MemorySecureStore& store = platform.secrets;
     CannedHttpServer server;
     FakeSideMenu menu;
 
-    AccountFixture() : store(provideStore(platform))
+    AccountFixture()
     {
         platform.useServer(server.origin());
         Configuration::instance().setId(7);
         Configuration::instance().setIdentifier("com.tarvel.mobile.demo");
         EnvironmentData::instance().setSubmenuView(&menu);
-    }
-
-    static MemorySecureStore& provideStore(TestPlatform& p)
-    {
-        auto store = std::make_unique<MemorySecureStore>();
-        MemorySecureStore& ref = *store;
-        p.context.provide<SecureStore>(std::move(store));
-        return ref;
     }
 
     UserManager& user() { return UserManager::instance(); }

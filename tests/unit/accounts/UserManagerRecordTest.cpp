@@ -41,7 +41,6 @@ TEST_F(UserRecord, LoggedInWhenTheStoredAddressIsLongerThanThreeCharacters)
     };
     for (const Case& c : {Case{"", false}, Case{"a@b", false}, Case{"a@bc", true}, Case{"ann@example.org", true}}) {
         TestPlatform p;
-        provideStore(p);
         TestFiles::write(p.folders.storage() + "/user.json", JsonText::dump(Json{{"email", c.email}, {"subscriberID", 0}}));
         UserManager::instance().init();
         EXPECT_EQ(UserManager::instance().loggedin(), c.loggedin) << c.email;
