@@ -1,5 +1,6 @@
 #include "core/Main.h"
 
+#include "accounts/AccountCommands.h"
 #include "accounts/UserManager.h"
 #include "ads/AdManager.h"
 #include "ads/TarvelAdvertisement.h"
@@ -21,6 +22,7 @@
 #include "platform/Folders.h"
 #include "platform/NativeApplication.h"
 #include "platform/SystemServices.h"
+#include "push/PushCommands.h"
 #include "push/PushNotificationService.h"
 #include "shell/GraphicsManager.h"
 #include "shell/ViewManager.h"
@@ -72,6 +74,8 @@ void Main::connectAccountsAndPush()
         [] { PushNotificationService::instance().init(); });
     connect(&DataManager::instance(), &DataManager::pushTopicsReady, this,
         [](const Json& topics) { PushNotificationService::instance().setAvailableTopics(topics); });
+    AccountCommands::install(AppCallCommands::instance());
+    PushCommands::install(AppCallCommands::instance());
 }
 
 Main& Main::instance() { return AppContext::current().get<Main>(); }
