@@ -67,7 +67,7 @@ TEST_F(PushCommandsTest, UpdateTopicStatesAndTheSettingsPage)
     run({{"action", "openNotificationSettings"}});
     EXPECT_EQ(platform.push.settingsOpened, 1);
     const int reloads = web->reloads;
-    WebViewManager::instance().activated();
-    WebViewManager::instance().activated();
+    platform.application.activate();
+    platform.application.activate();
     EXPECT_EQ(web->reloads, reloads + 1) << "the page reloads once, at the next return to the front";
 }
