@@ -3,6 +3,7 @@
 #include "core/HttpClient.h"
 #include "core/Json.h"
 #include "platform/Dialogs.h"
+#include "platform/desktop/StdoutLine.h"
 
 #include <QPointer>
 
@@ -22,7 +23,7 @@ void DemoPushService::configure(const Settings& settings)
     QPointer<DemoPushService> self(this);
     Scheduler::instance().after(0, [self, payload] {
         if (self)
-            emit self->notification(Notification::Selected, payload);
+            self->tapped(payload);
     });
 }
 
@@ -121,7 +122,7 @@ void DemoPushService::arrived(const QString& payload)
     emit notification(Notification::Received, payload);
     if (autoTap_) {
         Dialogs::instance().toast(bannerText(payload));
-        emit notification(Notification::Selected, payload);
+        tapped(payload);
         return;
     }
     banners_.append(payload);
@@ -134,7 +135,14 @@ void DemoPushService::onAlertClosed(int id, int button)
         return;
     const QString payload = banners_.takeFirst();
     if (button == 1)
-        emit notification(Notification::Selected, payload);
+        tapped(payload);
+}
+
+void DemoPushService::tapped(const QString& payload)
+{
+    if (autoTap_)
+        StdoutLine::write({{"event", "notificationTapped"}, {"payload", JsonText::utf8(payload)}});
+    emit notification(Notification::Selected, payload);
 }
 
 QString DemoPushService::bannerText(const QString& payload)
