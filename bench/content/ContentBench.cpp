@@ -62,7 +62,10 @@ struct App {
     bool firstRun(int timeoutMs = 300000)
     {
         ArticleManager& manager = ArticleManager::instance();
+        QElapsedTimer clock;
+        clock.start();
         QEventLoop loop;
+        QObject::connect(&manager, &ArticleManager::datarunFinished, &loop, [&] { listsSeconds = double(clock.nsecsElapsed()) / 1e9; });
         bool queueDone = false, final = false;
         QObject::connect(&ContentDownloadManager::instance(), &ContentDownloadManager::queueCompleted, &loop,
             [&] { queueDone = true; });
@@ -79,6 +82,7 @@ struct App {
     }
 
     TestPlatform platform;
+    double listsSeconds = 0; // until the four lists are merged and stored
 };
 
 double peakMegabytes()
@@ -118,7 +122,7 @@ double curlSeconds(const DemoServerProcess& server, int& transfers)
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
-    curl.start("curl", {"-s", "--parallel", "--parallel-immediate", "--parallel-max", "10", "-K", out.path() + "/curl.cfg"});
+    curl.start("curl", {"-s", "--compressed", "--parallel", "--parallel-immediate", "--parallel-max", "10", "-K", out.path() + "/curl.cfg"});
     curl.waitForFinished(300000);
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -152,6 +156,7 @@ void FirstDataRun(benchmark::State& state)
         state.counters["files"] = filesUnder(ArticleManager::instance().contentFolder() + "/images");
         state.counters["requests"] = transfers;
         state.counters["curl_s"] = curl;
+        state.counters["lists_s"] = app.listsSeconds;
         state.counters["app_vs_curl"] = appSeconds / curl;
         state.counters["peak_MB"] = peakMegabytes();
     }
