@@ -1,4 +1,5 @@
 #include "DemoServer.h"
+#include "PackageSigner.h"
 #include "Routes.h"
 
 #include <archive.h>
@@ -115,7 +116,7 @@ std::optional<TemplateArchive> templateArchive(const DemoServer& server, const s
 }
 
 // The application data, its assets and packshot, the template check and archive, the downloads list.
-void registerAppRoutes(DemoServer& server)
+void registerAppRoutes(DemoServer& server, const std::optional<PackageSigner>& signer)
 {
     server.route("GET", R"(/data/live/[^/]+/api/applications/([^/]+)\.json)",
         [&server](const httplib::Request& req, httplib::Response& res) {
@@ -154,7 +155,17 @@ void registerAppRoutes(DemoServer& server)
         }
         res.set_content(archive->bytes, "application/zip");
     });
-    server.route("GET", R"(/data/live/[^/]+/templates/([^/]+\.zip\.sig))", [&server](const httplib::Request& req, httplib::Response& res) {
-        server.sendFile(res, fs::path("app/templates") / req.matches[1].str());
-    });
+    // A signature file beside the archive is served as it is; else the server's key signs the archive.
+    server.route("GET", R"(/data/live/[^/]+/templates/([^/]+)\.zip\.sig)",
+        [&server, signer](const httplib::Request& req, httplib::Response& res) {
+            const std::string name = req.matches[1];
+            std::error_code ec;
+            const fs::path file = server.resolve(fs::path("app/templates") / (name + ".zip.sig"));
+            const auto archive = templateArchive(server, name);
+            if ((!file.empty() && fs::is_regular_file(file, ec)) || !signer || !archive) {
+                server.sendFile(res, fs::path("app/templates") / (name + ".zip.sig"));
+                return;
+            }
+            res.set_content(signer->sign(archive->bytes), "text/plain");
+        });
 }

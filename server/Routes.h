@@ -13,4 +13,5 @@ void registerPushRoutes(DemoServer& server);
 void registerContentRoutes(DemoServer& server);
 // Signs the package list when the server was given a private key.
 void registerPackageRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);
-void registerAppRoutes(DemoServer& server);
+// Signs the template archive like the package list when the server was given a private key.
+void registerAppRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);

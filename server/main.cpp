@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     registerPushRoutes(server);
     registerContentRoutes(server);
     registerPackageRoutes(server, signer);
-    registerAppRoutes(server);
+    registerAppRoutes(server, signer);
 
     const int bound = server.bind(port);
     if (bound < 0) {

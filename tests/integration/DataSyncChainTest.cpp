@@ -1,6 +1,7 @@
 #include "DemoServerProcess.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
+#include "TestSigningKey.h"
 #include "ZipBuilder.h"
 
 #include "core/Configuration.h"
@@ -18,9 +19,9 @@
 // The application data sync against the demo server, up to the hand-out.
 class DataSyncChain : public ::testing::Test {
 protected:
-    void start(const QString& dataFolder = {})
+    void start(const QString& dataFolder = {}, const QStringList& serverArguments = {})
     {
-        server.emplace(dataFolder);
+        server.emplace(dataFolder, serverArguments);
         ASSERT_TRUE(server->started());
         platform.useServer(server->origin());
         platform.context.provide<ZipExtractor>(std::make_unique<LibarchiveZipExtractor>());
@@ -129,3 +130,20 @@ TEST_F(DataSyncChain, AZipSlipTemplateArchiveTouchesNothingOutsideItsFolder)
     EXPECT_FALSE(QFileInfo(storage() + "/templates/demo/up").isSymLink());
     EXPECT_FALSE(QFile::exists(storage() + "/templates/demo.zip")) << "a hostile archive is removed at once";
 }
+
+class DataSyncSigned : public DataSyncChain, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DataSyncSigned, UnpacksTheTemplateArchiveOnlyUnderTheServersKey)
+{
+    const bool sameKey = GetParam();
+    const TestSigningKey serverKey;
+    const TestSigningKey otherKey;
+    ASSERT_TRUE(serverKey.writePem(data.path() + "/server-key.pem"));
+    platform.settings.packageKey = (sameKey ? serverKey : otherKey).publicKeyBase64();
+    start({}, {"--package-key", data.path() + "/server-key.pem"});
+    EXPECT_FALSE(server->requestsTo("templates/demo.zip.sig").empty());
+    EXPECT_EQ(QFile::exists(storage() + "/templates/demo/colors.json"), sameKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DataSyncSigned, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "ServersKey" : "AnotherKey"; });
