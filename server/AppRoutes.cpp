@@ -86,6 +86,7 @@ std::optional<TemplateArchive> templateArchive(const DemoServer& server, const s
     TemplateArchive result;
     archive* out = archive_write_new();
     archive_write_set_format_zip(out);
+    archive_write_set_bytes_in_last_block(out, 1); // no block padding after the zip's end
     archive_write_open(out, &result.bytes, nullptr,
         [](archive*, void* target, const void* buffer, size_t length) -> la_ssize_t {
             static_cast<std::string*>(target)->append(static_cast<const char*>(buffer), length);
