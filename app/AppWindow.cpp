@@ -99,6 +99,8 @@ bool AppWindow::load(QString& error)
 
 void AppWindow::watchStartup()
 {
+    if (options_.headless)
+        reportStartupMoments();
     if (!options_.screenshotDir.isEmpty()) {
         QDir().mkpath(options_.screenshotDir);
         connect(window_, &QQuickWindow::frameSwapped, this, [this] {
@@ -122,6 +124,26 @@ void AppWindow::watchStartup()
             grabLater(options_.screenshot, START_TAB_SETTLE_MS);
         if (!options_.screenshotDir.isEmpty())
             grabLater(options_.screenshotDir + "/start-tab.png", START_TAB_SETTLE_MS);
+    });
+}
+
+// Lines for the start-up benchmark: the launch image's first frame and the advertisement showing.
+void AppWindow::reportStartupMoments()
+{
+    connect(window_, &QQuickWindow::frameSwapped, this, [] {
+        StdoutLine::write({{"event", "firstFrame"}});
+    }, Qt::SingleShotConnection);
+    auto& ad = TarvelAdvertisement::instance();
+    const auto shown = [&ad] {
+        StdoutLine::write({{"event", "advertisement"}, {"time", ad.advert() ? ad.advert()->time() : 0}});
+    };
+    connect(&ad, &TarvelAdvertisement::skipVisibleChanged, this, [&ad, shown] {
+        if (ad.skipVisible())
+            shown();
+    });
+    connect(&ad, &TarvelAdvertisement::advertChanged, this, [&ad, shown] {
+        if (ad.state() == AdItem::VIDEO && ad.visible())
+            shown();
     });
 }
 

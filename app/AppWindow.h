@@ -22,6 +22,7 @@ public:
 private:
     void registerTypes();
     void watchStartup();
+    void reportStartupMoments();
     void grabLater(const QString& file, int delayMs);
 
     const HostOptions& options_;

@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -193,6 +194,35 @@ void LoadStore(benchmark::State& state)
     }
 }
 BENCHMARK(LoadStore)->Unit(benchmark::kMillisecond);
+
+// Baselines: the store file's bytes written and read as one plain file.
+void SaveStore_Baseline(benchmark::State& state)
+{
+    ArticleManager& manager = (storeApp(), ArticleManager::instance());
+    const QByteArray bytes = AtomicFile::read(manager.local()).value_or(QByteArray());
+    const QString path = manager.local() + ".baseline";
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        file.close();
+    }
+    QFile::remove(path);
+    state.SetLabel("one file written");
+}
+BENCHMARK(SaveStore_Baseline)->Unit(benchmark::kMillisecond);
+
+void LoadStore_Baseline(benchmark::State& state)
+{
+    ArticleManager& manager = (storeApp(), ArticleManager::instance());
+    for (auto _ : state) {
+        QFile file(manager.local());
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll().size());
+    }
+    state.SetLabel("one file read");
+}
+BENCHMARK(LoadStore_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -78,6 +78,8 @@ try {
   for (const [name, open] of VIEWS) {
     const r = await measure(open);
     console.log(`${name.padEnd(20)} ${r.median.toFixed(1).padStart(12)} ${r.p90.toFixed(1).padStart(10)} ${r.own.toFixed(1).padStart(12)} ${r.ownP90.toFixed(1).padStart(9)}`);
+    console.log(JSON.stringify({ bench: 'pages', figure: `first screen: ${name}`, median: r.median, unit: 'ms', runs,
+      note: `p90 ${r.p90.toFixed(0)} ms, view alone ${r.own.toFixed(0)} ms` }));
   }
 } finally {
   await browser.close();

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +59,23 @@ void BM_WorkingCopyFirstLaunch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Baseline of both: cp -r of the same folder into an empty one.
+void BM_WorkingCopyFirstLaunch_Baseline(benchmark::State& state)
+{
+    TestPlatform platform(false);
+    const QString html = platform.folders.install() + "/html";
+    makeTemplates(html, 10, int(state.range(0)) / 10);
+    const QString target = platform.folders.storage() + "/cp-html";
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(target).removeRecursively();
+        state.ResumeTiming();
+        QProcess::execute("cp", {"-r", html, target});
+    }
+    state.SetLabel("cp -r");
+}
+
+BENCHMARK(BM_WorkingCopyFirstLaunch_Baseline)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkingCopyFirstLaunch)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 // Every later launch: the working folder holds the same files already.
 BENCHMARK(BM_WorkingCopy)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);

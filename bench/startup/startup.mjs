@@ -1,0 +1,166 @@
+// Cold start of the headless app against the demo server on loopback: the launch image's first
+// frame, the advertisement and start-up complete, on a first launch (empty storage folder) and on
+// later launches (everything stored). Baseline: curl fetching the same requests ten at a time.
+// Prints one JSON row per figure (see scripts/bench.sh). Usage: node startup.mjs BUILD [runs]
+import { spawn, execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = join(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
+const build = process.argv[2];
+const runs = Number(process.argv[3] || 3);
+const work = mkdtempSync(join(tmpdir(), 'tarvel-bench-startup.'));
+const LIMIT_MS = 30000;
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.floor((s.length - 1) / 2)] : null; };
+const row = (r) => console.log(JSON.stringify({ bench: 'startup', ...r }));
+
+// The demo server with a package key made for this run, as in scripts/demo.sh.
+function startServer() {
+  const args = ['--port', '0', '--data', join(root, 'server', 'data'), '--db', join(work, 'accounts.db')];
+  let publicKey = '';
+  try {
+    const pem = join(work, 'package-key.pem');
+    execFileSync('openssl', ['genpkey', '-algorithm', 'ed25519', '-out', pem], { stdio: 'ignore' });
+    const der = execFileSync('openssl', ['pkey', '-in', pem, '-pubout', '-outform', 'DER']);
+    publicKey = der.subarray(der.length - 32).toString('base64');
+    args.push('--package-key', pem);
+  } catch { /* unsigned package */ }
+  const server = spawn(join(build, 'server', 'tarvel-demo-server'), args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    let log = '';
+    const seen = (chunk) => {
+      log += chunk;
+      const m = log.match(/http:\/\/127\.0\.0\.1:\d+/);
+      if (m && /listening/.test(log)) resolve({ server, origin: m[0], publicKey });
+    };
+    server.stdout.on('data', seen);
+    server.stderr.on('data', seen);
+    server.on('exit', () => reject(new Error('demo server ended: ' + log)));
+  });
+}
+
+// One launch: the time of each moment after the process start, in ms.
+function launch(storage, settings) {
+  const args = ['--headless', '--run-for', String(LIMIT_MS / 1000), '--settings', settings, '--storage', storage,
+    '--documents', join(work, 'documents')];
+  const start = process.hrtime.bigint();
+  const app = spawn(join(build, 'app', 'tarvel-app'), args, { stdio: ['ignore', 'pipe', 'ignore'] });
+  const at = {};
+  let lastStep = null, rest = '';
+  return new Promise((resolve) => {
+    app.stdout.on('data', (chunk) => {
+      const now = Number(process.hrtime.bigint() - start) / 1e6;
+      const lines = (rest + chunk).split('\n');
+      rest = lines.pop();
+      for (const line of lines) {
+        let e;
+        try { e = JSON.parse(line); } catch { continue; }
+        if (e.event === 'step') lastStep = { name: e.name, ms: now };
+        if (e.event === 'firstFrame' && at.firstFrame === undefined) at.firstFrame = now;
+        if (e.event === 'advertisement' && at.advertisement === undefined) { at.advertisement = now; at.adTime = e.time; }
+        if (e.event === 'startupComplete' && at.complete === undefined) {
+          at.complete = now;
+          app.kill('SIGTERM');
+        }
+      }
+    });
+    app.on('exit', () => resolve({ ...at, lastStep }));
+  });
+}
+
+async function call(origin, method, path) {
+  const r = await fetch(origin + path, { method });
+  return r.ok && method === 'GET' ? r.json() : null;
+}
+
+// The GETs the server answered since the last clear, as a curl configuration ten at a time.
+async function curlSeconds(origin) {
+  const log = await call(origin, 'GET', '/admin/requests');
+  const out = mkdtempSync(join(work, 'curl.'));
+  let config = '', n = 0;
+  for (const r of log.requests || []) {
+    if (r.method !== 'GET') continue;
+    config += `url = "${origin}${r.path}${r.query ? '?' + r.query : ''}"\noutput = "${out}/${n++}"\n`;
+    if (r.headers && r.headers.Authorization) config += `header = "Authorization: ${r.headers.Authorization}"\n`;
+  }
+  writeFileSync(join(out, 'curl.cfg'), config);
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const t = process.hrtime.bigint();
+    execFileSync('curl', ['-s', '--no-progress-meter', '--parallel', '--parallel-immediate', '--parallel-max', '10', '-K', join(out, 'curl.cfg')], { stdio: 'ignore' });
+    times.push(Number(process.hrtime.bigint() - t) / 1e6);
+  }
+  rmSync(out, { recursive: true, force: true });
+  return { ms: median(times), requests: n };
+}
+
+// Each launch's moments, with the requests of the first run kept for the curl baseline.
+async function series(origin, prepare, settings) {
+  const results = [];
+  for (let i = 0; i < runs; i++) {
+    const storage = prepare(i);
+    if (i === 0) await call(origin, 'DELETE', '/admin/requests');
+    const r = await launch(storage, settings);
+    if (i === 0) r.curl = await curlSeconds(origin);
+    results.push(r);
+  }
+  return results;
+}
+
+function report(kind, results) {
+  const pick = (k) => results.map((r) => r[k]).filter((v) => v !== undefined);
+  const curl = results[0].curl;
+  const complete = pick('complete');
+  const frame = median(pick('firstFrame'));
+  row({ figure: `${kind}: first frame`, median: frame, unit: 'ms', runs: results.length, goal: '≤ 400 ms',
+    met: frame === null ? null : frame <= 400 });
+  const ad = median(pick('advertisement'));
+  if (ad !== null)
+    row({ figure: `${kind}: advertisement shows`, median: ad, unit: 'ms', runs: pick('advertisement').length,
+      goal: kind === 'later launch' ? '≤ 1500 ms' : null, met: kind === 'later launch' ? ad <= 1500 : null });
+  const adTime = median(pick('adTime')) || 0;
+  if (complete.length) {
+    const m = median(complete);
+    const later = kind === 'later launch';
+    row({ figure: `${kind}: start-up complete`, median: m, unit: 'ms', runs: complete.length,
+      baseline: `curl ×10, ${curl.requests} requests`, baselineMedian: curl.ms, ratio: m / curl.ms,
+      goal: later ? `≤ 1500 ms + advertisement ${adTime} ms` : null, met: later ? m <= 1500 + adTime : null });
+  } else {
+    const steps = results.map((r) => r.lastStep).filter(Boolean);
+    const m = median(steps.map((s) => s.ms));
+    row({ figure: `${kind}: last start-up step (${steps.length ? steps[steps.length - 1].name : 'none'})`, median: m,
+      unit: 'ms', runs: steps.length, baseline: `curl ×10, ${curl.requests} requests`, baselineMedian: curl.ms,
+      ratio: m === null ? null : m / curl.ms, goal: null, met: null,
+      note: 'start-up complete was not reported' });
+  }
+}
+
+const { server, origin, publicKey } = await startServer();
+try {
+  const settings = join(work, 'settings.json');
+  writeFileSync(settings, readFileSync(join(build, 'app', 'bundle', 'settings.json'), 'utf8')
+    .replaceAll('http://127.0.0.1:8080', origin).replace(/"packageKey": *""/, `"packageKey": "${publicKey}"`));
+
+  const first = await series(origin, (i) => join(work, `first-${i}`), settings);
+  report('first launch', first);
+
+  // Everything stored: one launch left to finish its downloads, then copies of its storage folder.
+  const seed = join(work, 'seed');
+  await new Promise((resolve) => {
+    const app = spawn(join(build, 'app', 'tarvel-app'), ['--headless', '--run-for', '12', '--settings', settings,
+      '--storage', seed, '--documents', join(work, 'documents')], { stdio: 'ignore' });
+    app.on('exit', resolve);
+  });
+  const later = await series(origin, (i) => {
+    const storage = join(work, `later-${i}`);
+    if (existsSync(seed)) cpSync(seed, storage, { recursive: true });
+    return storage;
+  }, settings);
+  report('later launch', later);
+} finally {
+  server.kill('SIGTERM');
+  rmSync(work, { recursive: true, force: true });
+}
