@@ -19,7 +19,7 @@ collect() { awk -v rows="$ROWS" '/^\{"bench"/ { print >> rows; fflush(rows); nex
 
 export QT_QPA_PLATFORM=offscreen
 for b in "$BUILD"/bench/bench-*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   area="${b##*/bench-}"
   echo "== bench-$area" >&2
   "$b" --benchmark_repetitions="$RUNS" --benchmark_out="$OUT/$area.json" --benchmark_out_format=json "$@" >&2

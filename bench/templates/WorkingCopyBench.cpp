@@ -76,6 +76,7 @@ void BM_WorkingCopyFirstLaunch_Baseline(benchmark::State& state)
 }
 
 BENCHMARK(BM_WorkingCopyFirstLaunch_Baseline)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkingCopyFirstLaunch_Baseline)->Name("BM_WorkingCopy_Baseline")->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkingCopyFirstLaunch)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 // Every later launch: the working folder holds the same files already.
 BENCHMARK(BM_WorkingCopy)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
