@@ -22,8 +22,12 @@ for b in "$BUILD"/bench/bench-*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   area="${b##*/bench-}"
   echo "== bench-$area" >&2
-  "$b" --benchmark_repetitions="$RUNS" --benchmark_out="$OUT/$area.json" --benchmark_out_format=json "$@" >&2
-  node "$ROOT/scripts/gbench-rows.mjs" "$area" "$OUT/$area.json" >>"$ROWS"
+  if grep -qa RunSpecifiedBenchmarks "$b"; then
+    "$b" --benchmark_repetitions="$RUNS" --benchmark_out="$OUT/$area.json" --benchmark_out_format=json "$@" >&2
+    node "$ROOT/scripts/gbench-rows.mjs" "$area" "$OUT/$area.json" >>"$ROWS"
+  else
+    "$b" | collect # a program of its own, printing its rows
+  fi
 done
 echo "== start-up of the headless app" >&2
 node "$ROOT/bench/startup/startup.mjs" "$BUILD" "$RUNS" | collect

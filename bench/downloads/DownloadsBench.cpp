@@ -173,5 +173,14 @@ int main(int argc, char** argv)
     std::printf("| %d jobs, all files present | median of %d runs | %.0f ms | under 1000 ms |\n", PresentJobs, Rounds,
         median(presentMs));
     std::printf("| one 200 MB download | peak memory growth | %.1f MB | under 50 MB |\n", memory);
+    // The same figures as rows of the bench table (scripts/bench.sh).
+    std::printf("{\"bench\":\"downloads\",\"figure\":\"system queue, %d assets of 20 KB\",\"median\":%.1f,\"unit\":\"ms\","
+                "\"runs\":%d,\"baseline\":\"curl ×10\",\"baselineMedian\":%.1f,\"ratio\":%.3f,\"goal\":\"≤ 1.5× curl\",\"met\":%s}\n",
+        Assets, median(queueMs), Rounds, median(curlMs), ratio, ratio <= 1.5 ? "true" : "false");
+    std::printf("{\"bench\":\"downloads\",\"figure\":\"%d jobs, all files present\",\"median\":%.1f,\"unit\":\"ms\",\"runs\":%d,"
+                "\"goal\":\"< 1000 ms\",\"met\":%s}\n",
+        PresentJobs, median(presentMs), Rounds, median(presentMs) < 1000 ? "true" : "false");
+    std::printf("{\"bench\":\"downloads\",\"figure\":\"one 200 MB download: peak memory growth\",\"median\":%.1f,\"unit\":\"MB\","
+                "\"runs\":1,\"goal\":\"< 50 MB\",\"met\":%s}\n", memory, memory < 50 ? "true" : "false");
     return 0;
 }
