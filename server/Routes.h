@@ -15,3 +15,4 @@ void registerContentRoutes(DemoServer& server);
 void registerPackageRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);
 // Signs the template archive like the package list when the server was given a private key.
 void registerAppRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);
+void registerMagazineRoutes(DemoServer& server);

@@ -1,0 +1,203 @@
+#include "magazines/MagazineDownloadManager.h"
+
+#include "core/AppContext.h"
+#include "core/AtomicFile.h"
+#include "core/DialogCodes.h"
+#include "core/SafePath.h"
+#include "core/TarvelConstants.h"
+#include "magazines/FileExtractor.h"
+#include "magazines/FileLoaderJob.h"
+#include "magazines/IssueFolderTidier.h"
+#include "magazines/LocalMagazineManager.h"
+#include "magazines/ProgressDisplay.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/Scheduler.h"
+#include "platform/SystemServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+MagazineDownloadManager::MagazineDownloadManager()
+{
+    if (QDir().mkpath(folder()))
+        SystemServices::instance().excludeFromBackup(folder());
+    FileExtractor& extractor = FileExtractor::instance();
+    connect(&extractor, &FileExtractor::startZipExtraction, this, &MagazineDownloadManager::onExtractionStarted);
+    connect(&extractor, &FileExtractor::completed, this, &MagazineDownloadManager::onExtracted);
+    connect(&extractor, &FileExtractor::failed, this, &MagazineDownloadManager::onExtractionFailed);
+}
+
+MagazineDownloadManager::~MagazineDownloadManager()
+{
+    delete current_.job;
+    for (const Queued& q : queue_)
+        delete q.job;
+}
+
+MagazineDownloadManager& MagazineDownloadManager::instance() { return AppContext::current().get<MagazineDownloadManager>(); }
+
+QString MagazineDownloadManager::folder() { return Folders::instance().storage() + "/magazines"; }
+
+QString MagazineDownloadManager::idText(const Json& value)
+{
+    if (value.is_string())
+        return JsonText::qt(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return {};
+}
+
+void MagazineDownloadManager::downloadIssue(const QString& issueId)
+{
+    if (!SafePath::isSafeElement(issueId))
+        return;
+    const QUrl address(TarvelConstants::instance().ISSUE_DETAILS + issueId + ".json");
+    Json record = LocalMagazineManager::instance().takeWaiting();
+    HttpClient::instance().send(HttpRequest::get(address),
+        [this, issueId, record = std::move(record)](const HttpResponse& r) mutable { onDetails(issueId, std::move(record), r); });
+}
+
+void MagazineDownloadManager::onDetails(const QString& issueId, Json record, const HttpResponse& response)
+{
+    // Details that cannot be read end the request quietly; the user may ask again.
+    if (!response.ok)
+        return;
+    const auto answer = JsonText::parse(response.body);
+    if (!answer || !answer->is_object() || !answer->contains("issue") || !(*answer)["issue"].is_array()
+        || (*answer)["issue"].empty() || !(*answer)["issue"].back().is_object())
+        return;
+    const Json& details = (*answer)["issue"].back();
+    const QString serverId = idText(details.value("issueid", Json()));
+    const QString path = JsonText::string(details, "path");
+    const QString zip = JsonText::string(details, "zip");
+    if (!SafePath::isSafeElement(serverId) || path.isEmpty() || zip.isEmpty())
+        return;
+    auto* job = new FileLoaderJob(issueId, path + serverId + '/' + zip, this);
+    connect(job, &FileLoaderJob::progress, this, &MagazineDownloadManager::onJobProgress);
+    connect(job, &FileLoaderJob::completed, this, &MagazineDownloadManager::onJobCompleted);
+    connect(job, &FileLoaderJob::failed, this, &MagazineDownloadManager::onJobFailed);
+    queue_.push_back({job, {issueId, details, std::move(record)}});
+    runQueue();
+}
+
+void MagazineDownloadManager::runQueue()
+{
+    if (current_.job || queue_.empty())
+        return;
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+    current_.job->startDownload();
+}
+
+void MagazineDownloadManager::onJobProgress(qint64 loaded, qint64 total)
+{
+    ProgressDisplay& display = ProgressDisplay::instance();
+    display.setType(Dialogs::ProgressStyle::Determinate);
+    display.setTotal(double(total));
+    display.setTitle(ProgressDisplay::DOWNLOAD);
+    display.setMessage("Downloading issue\nDo not exit until complete");
+    display.setCurrent(double(loaded));
+}
+
+void MagazineDownloadManager::onJobCompleted()
+{
+    const Queued done = current_;
+    ProgressDisplay::instance().complete();
+    const QString archive = done.job->localZip();
+    if (!archive.isEmpty())
+        extracting_[archive] = done.issue;
+    endCurrentJob();
+    FileExtractor::instance().add(archive);
+    runQueue();
+}
+
+void MagazineDownloadManager::onJobFailed()
+{
+    endCurrentJob();
+    Dialogs::instance().dismissAll();
+    ProgressDisplay::instance().complete();
+    emit pageBackRequested();
+    Scheduler::instance().after(2, [] { showError(); });
+    runQueue();
+}
+
+void MagazineDownloadManager::endCurrentJob()
+{
+    current_.job->disconnect(this);
+    current_.job->deleteLater();
+    current_ = {};
+}
+
+void MagazineDownloadManager::onExtractionStarted()
+{
+    ProgressDisplay& display = ProgressDisplay::instance();
+    display.setType(Dialogs::ProgressStyle::Spinner);
+    display.setTitle(ProgressDisplay::EXTRACT);
+    display.setMessage("Extracting Issue");
+    display.setCurrent(0);
+}
+
+void MagazineDownloadManager::onExtracted(const QString& archive, const QString& folder)
+{
+    const auto it = extracting_.find(archive);
+    if (it == extracting_.end())
+        return;
+    const Issue issue = it->second;
+    extracting_.erase(it);
+    finishIssue(issue, folder);
+}
+
+void MagazineDownloadManager::onExtractionFailed(const QString& archive)
+{
+    if (extracting_.erase(archive) == 0)
+        return;
+    ProgressDisplay::instance().complete();
+    showError();
+}
+
+void MagazineDownloadManager::finishIssue(const Issue& issue, const QString& folder)
+{
+    LocalMagazineManager::instance().add(issue.id, issue.record);
+    if (JsonText::string(issue.details, "format") == "pdf")
+        IssueFolderTidier::tidy(folder);
+    if (AtomicFile::write(folder + "/data.json", JsonText::dump(issue.details)))
+        SystemServices::instance().excludeFromBackup(folder + "/data.json");
+    fetchCover(issue, folder);
+}
+
+void MagazineDownloadManager::fetchCover(const Issue& issue, const QString& folder)
+{
+    const QString cover = JsonText::string(issue.details, "cover");
+    if (!SafePath::isSafeElement(cover)) {
+        closeAndGoBack();
+        return;
+    }
+    const QUrl address(JsonText::string(issue.details, "path") + idText(issue.details["issueid"]) + '/' + cover);
+    const QString file = folder + '/' + cover;
+    HttpClient::instance().send(HttpRequest::get(address), [this, file](const HttpResponse& r) {
+        // A cover that cannot be fetched leaves the issue readable: the dialog closes all the same.
+        if (r.ok && AtomicFile::write(file, r.body))
+            SystemServices::instance().excludeFromBackup(file);
+        closeAndGoBack();
+    });
+}
+
+void MagazineDownloadManager::closeAndGoBack()
+{
+    ProgressDisplay::instance().complete();
+    emit pageBackRequested();
+}
+
+void MagazineDownloadManager::showError()
+{
+    Dialogs::instance().showAlert({DialogCodes::MAGAZINE_ERROR_DOWNLOAD, "Error downloading issue!",
+        "An error occured while downloading the issue. Please retry!", {}, false});
+}
+
+void MagazineDownloadManager::deleteIssue(const QString& issueId)
+{
+    if (!SafePath::isSafeElement(issueId))
+        return;
+    QDir(folder() + '/' + issueId).removeRecursively();
+}
