@@ -1,6 +1,7 @@
 #include "magazines/MagazineCommands.h"
 
 #include "bridge/AppCallCommands.h"
+#include "bridge/WebViewManager.h"
 #include "core/AppContext.h"
 #include "core/DialogCodes.h"
 #include "core/LanguageManager.h"
@@ -14,6 +15,8 @@ namespace {
 // The issue id of a page's request, when it names one folder and nothing else.
 QString safeIssueId(const Json& command)
 {
+    if (!command.is_object())
+        return {};
     const QString id = MagazineDownloadManager::idText(command.value("issueid", Json()));
     return SafePath::isSafeElement(id) ? id : QString();
 }
@@ -21,7 +24,9 @@ QString safeIssueId(const Json& command)
 
 MagazineCommands::MagazineCommands()
 {
-    connect(&Dialogs::instance(), &Dialogs::alertClosed, this, &MagazineCommands::onAlertClosed);
+    WebViewManager& host = WebViewManager::instance();
+    host.listenToDialogs();
+    connect(&host, &WebViewManager::dialogClosed, this, &MagazineCommands::onAlertClosed);
 }
 
 MagazineCommands& MagazineCommands::instance() { return AppContext::current().get<MagazineCommands>(); }
@@ -79,5 +84,5 @@ void MagazineCommands::deleteConfirmed()
         return;
     LocalMagazineManager::instance().remove(id);
     MagazineDownloadManager::instance().deleteIssue(id);
-    emit pageReloadRequested();
+    WebViewManager::instance().reload(); // the page shows the new list
 }

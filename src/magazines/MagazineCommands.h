@@ -20,10 +20,6 @@ public:
     // Starts the download of the request the user confirmed last.
     void initMagazineDownload();
 
-signals:
-    // After a deletion the page reloads to show the new list.
-    void pageReloadRequested();
-
 private:
     void onAlertClosed(int id, int button);
     void deleteConfirmed();

@@ -1,5 +1,6 @@
 #include "magazines/MagazineDownloadManager.h"
 
+#include "bridge/WebViewManager.h"
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/DialogCodes.h"
@@ -117,7 +118,7 @@ void MagazineDownloadManager::onJobFailed()
     endCurrentJob();
     Dialogs::instance().dismissAll();
     ProgressDisplay::instance().complete();
-    emit pageBackRequested();
+    WebViewManager::instance().back();
     Scheduler::instance().after(2, [] { showError(); });
     runQueue();
 }
@@ -173,7 +174,7 @@ void MagazineDownloadManager::fetchCover(const Issue& issue, const QString& fold
         closeAndGoBack();
         return;
     }
-    const QUrl address(JsonText::string(issue.details, "path") + idText(issue.details["issueid"]) + '/' + cover);
+    const QUrl address(JsonText::string(issue.details, "path") + idText(issue.details.value("issueid", Json())) + '/' + cover);
     const QString file = folder + '/' + cover;
     HttpClient::instance().send(HttpRequest::get(address), [this, file](const HttpResponse& r) {
         // A cover that cannot be fetched leaves the issue readable: the dialog closes all the same.
@@ -186,7 +187,8 @@ void MagazineDownloadManager::fetchCover(const Issue& issue, const QString& fold
 void MagazineDownloadManager::closeAndGoBack()
 {
     ProgressDisplay::instance().complete();
-    emit pageBackRequested();
+    // One step back in the page's history, where the page finds the issue on the device.
+    WebViewManager::instance().back();
 }
 
 void MagazineDownloadManager::showError()

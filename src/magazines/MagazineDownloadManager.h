@@ -29,10 +29,6 @@ public:
     // The text of an id given as text or as a whole number; empty for anything else.
     static QString idText(const Json& value);
 
-signals:
-    // The page goes one step back in its history, where it finds the issue on the device.
-    void pageBackRequested();
-
 private:
     struct Issue {
         QString id;

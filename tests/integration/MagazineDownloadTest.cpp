@@ -1,0 +1,183 @@
+#include "MagazineFixture.h"
+
+#include "core/DialogCodes.h"
+#include "magazines/MagazineDownloadManager.h"
+
+namespace {
+
+class MagazineDownload : public MagazineFixture {
+protected:
+    // Asks for the issue as the newsstand page does, and waits until the page went back.
+    void download(const QString& id, const Json& record)
+    {
+        LocalMagazineManager::instance().wait(record);
+        MagazineDownloadManager::instance().downloadIssue(id);
+    }
+    bool finished() { return spinUntil([this] { return wentBack(); }); }
+};
+
+TEST_F(MagazineDownload, PutsTheIssueInItsFolderListsItAndGoesBack)
+{
+    struct Case {
+        const char* id;
+        std::set<QString> folder;
+    };
+    const Case cases[] = {
+        // A folder holding the PDF under another name, and the macOS resource folder.
+        {"TV01", {"magazine.pdf", "data.json", "cover.jpg"}},
+        // The PDF of another name at the top.
+        {"TV02", {"magazine.pdf", "notes.txt", "data.json", "cover.jpg"}},
+        // Another format, with the archive of TV01: the entries stay as extracted.
+        {"TV03", {"Tarvel Issue 1/", "Tarvel Issue 1/Tarvel Magazine 1.pdf", "__MACOSX/", "__MACOSX/Tarvel Issue 1/",
+                     "__MACOSX/Tarvel Issue 1/._Tarvel Magazine 1.pdf", "data.json", "cover.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        web->history = {"newsstand", "issue"};
+        download(c.id, {{"issueid", c.id}, {"name", "from the page"}});
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(entries(issueFolder(c.id)), c.folder);
+        EXPECT_FALSE(QDir(issueFolder(c.id) + "_tmp").exists());
+        EXPECT_EQ(TestFiles::read(issueFolder(c.id) + "/cover.jpg"), served(QString("magazines/issues/%1/cover.jpg").arg(c.id)));
+        const Json details = JsonText::parse(TestFiles::read(issueFolder(c.id) + "/data.json")).value_or(Json());
+        EXPECT_EQ(details["issueid"], c.id);
+        EXPECT_EQ(details["description"].is_string(), true); // members the app does not read reach the pages
+        const Json listed = LocalMagazineManager::instance().list()[c.id];
+        EXPECT_EQ(listed["name"], "from the page");
+        EXPECT_EQ(listed["path"], "../magazines/");
+        EXPECT_TRUE(platform.dialogs.openProgress().empty());
+    }
+    // The document itself, moved up out of its folder.
+    const QByteArray pdf = TestFiles::read(issueFolder("TV01") + "/magazine.pdf");
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+}
+
+TEST_F(MagazineDownload, ShowsTheDownloadThenTheExtractionDialog)
+{
+    download("TV01", {{"issueid", "TV01"}});
+    ASSERT_TRUE(finished());
+    const auto shown = platform.dialogs.ofKind("progress");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].title, "Downloading");
+    EXPECT_EQ(shown[0].message, "Downloading issue\nDo not exit until complete");
+    EXPECT_FALSE(shown[0].spinner);
+    EXPECT_EQ(shown[1].title, "Extracting");
+    EXPECT_EQ(shown[1].message, "Extracting Issue");
+    EXPECT_TRUE(shown[1].spinner);
+    const auto updates = platform.dialogs.ofKind("progressUpdate");
+    ASSERT_FALSE(updates.isEmpty());
+    bool fullSeen = false;
+    for (const auto& u : updates)
+        fullSeen = fullSeen || (u.id == shown[0].id && u.fraction == 1.0);
+    EXPECT_TRUE(fullSeen);
+}
+
+TEST_F(MagazineDownload, ABrokenTransferRemovesTheTemporaryFolderAndTellsTheUser)
+{
+    server.addFault({{"path", "/data/magazines/issues/TV02/TV02.zip"}, {"truncate", true}, {"count", 1}});
+    download("TV02", {{"issueid", "TV02"}});
+    ASSERT_TRUE(finished());
+    EXPECT_FALSE(QDir(issueFolder("TV02") + "_tmp").exists());
+    EXPECT_FALSE(QDir(issueFolder("TV02")).exists());
+    EXPECT_TRUE(platform.dialogs.openProgress().empty());
+    EXPECT_EQ(platform.dialogs.lastAlert(DialogCodes::MAGAZINE_ERROR_DOWNLOAD), nullptr);
+    platform.scheduler.advance(2);
+    const auto* alert = platform.dialogs.lastAlert(DialogCodes::MAGAZINE_ERROR_DOWNLOAD);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title, "Error downloading issue!");
+    EXPECT_EQ(alert->message, "An error occured while downloading the issue. Please retry!");
+    EXPECT_FALSE(LocalMagazineManager::instance().list().contains("TV02"));
+    EXPECT_TRUE(zip.archives.isEmpty());
+}
+
+TEST_F(MagazineDownload, ARetryWritesExactlyTheArchiveOverWhatAnEarlierAttemptLeft)
+{
+    TestFiles::write(issueFolder("TV02") + "_tmp/TV02.zip", QByteArray(5000, 'x')); // a stopped app's leftover
+    download("TV02", {{"issueid", "TV02"}});
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(zip.archives.size(), 1);
+    EXPECT_EQ(zip.archives[0], served("magazines/issues/TV02/TV02.zip"));
+    EXPECT_TRUE(TestFiles::exists(issueFolder("TV02") + "/magazine.pdf"));
+}
+
+TEST_F(MagazineDownload, TwoIssuesOneAfterTheOtherKeepTheirOwnDetailsAndRecords)
+{
+    download("TV01", {{"issueid", "TV01"}, {"name", "first"}});
+    download("TV02", {{"issueid", "TV02"}, {"name", "second"}});
+    web->history = {"a", "b", "c"};
+    ASSERT_TRUE(spinUntil([this] { return web->history.size() == 1; }));
+    ASSERT_TRUE(spinUntil([this] { return TestFiles::exists(issueFolder("TV02") + "/cover.jpg"); }));
+    EXPECT_EQ(zip.mostAtOnce, 1);
+    const Json& list = LocalMagazineManager::instance().list();
+    EXPECT_EQ(list["TV01"]["name"], "first");
+    EXPECT_EQ(list["TV02"]["name"], "second");
+    for (const char* id : {"TV01", "TV02"}) {
+        const Json details = JsonText::parse(TestFiles::read(issueFolder(id) + "/data.json")).value_or(Json());
+        EXPECT_EQ(details["issueid"], id);
+        EXPECT_TRUE(TestFiles::exists(issueFolder(id) + "/magazine.pdf"));
+    }
+}
+
+TEST_F(MagazineDownload, AnIssueOnTheDeviceAlreadyIsNotFetchedAgain)
+{
+    TestFiles::write(issueFolder("TV01") + "/magazine.pdf", "mine");
+    server.clearRequests();
+    download("TV01", {{"issueid", "TV01"}});
+    ASSERT_TRUE(spinUntil([this] { return server.requestsTo("/leafdeck/api/issues/TV01.json").size() == 1; }));
+    spinFor(300);
+    EXPECT_TRUE(server.requestsTo("/data/magazines/issues/").empty());
+    EXPECT_TRUE(platform.dialogs.events.isEmpty());
+    EXPECT_FALSE(LocalMagazineManager::instance().list().contains("TV01"));
+    EXPECT_EQ(TestFiles::read(issueFolder("TV01") + "/magazine.pdf"), "mine");
+}
+
+TEST_F(MagazineDownload, ADamagedArchiveClosesTheSpinnerAndTheNextIssueGoesOn)
+{
+    zip.damaged = {"TV01.zip"};
+    download("TV01", {{"issueid", "TV01"}});
+    download("TV02", {{"issueid", "TV02"}});
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(spinUntil([this] { return TestFiles::exists(issueFolder("TV02") + "/cover.jpg"); }));
+    EXPECT_FALSE(QDir(issueFolder("TV01") + "_tmp").exists());
+    EXPECT_FALSE(QDir(issueFolder("TV01")).exists());
+    EXPECT_NE(platform.dialogs.lastAlert(DialogCodes::MAGAZINE_ERROR_DOWNLOAD), nullptr);
+    EXPECT_FALSE(LocalMagazineManager::instance().list().contains("TV01"));
+    EXPECT_TRUE(LocalMagazineManager::instance().list().contains("TV02"));
+    EXPECT_TRUE(platform.dialogs.openProgress().empty());
+}
+
+TEST_F(MagazineDownload, AMissingCoverStillClosesTheDialogAndGoesBack)
+{
+    server.addFault({{"path", "/data/magazines/issues/TV02/cover.jpg"}, {"status", 404}});
+    download("TV02", {{"issueid", "TV02"}});
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(platform.dialogs.openProgress().empty());
+    EXPECT_TRUE(TestFiles::exists(issueFolder("TV02") + "/magazine.pdf"));
+    EXPECT_FALSE(TestFiles::exists(issueFolder("TV02") + "/cover.jpg"));
+}
+
+TEST_F(MagazineDownload, IdsThatAreNotOneFolderNameTouchNothing)
+{
+    TestFiles::write(platform.folders.storage() + "/keep/file.txt", "k");
+    server.clearRequests();
+    for (const char* id : {"..", "../keep", "", "a/b"}) {
+        MagazineDownloadManager::instance().downloadIssue(id);
+        MagazineDownloadManager::instance().deleteIssue(id);
+    }
+    MagazineDownloadManager::instance().deleteIssue("../keep");
+    spinFor(200);
+    EXPECT_TRUE(server.requestsTo("/issues/").empty());
+    EXPECT_TRUE(TestFiles::exists(platform.folders.storage() + "/keep/file.txt"));
+    EXPECT_TRUE(QDir(magazines()).exists());
+}
+
+TEST_F(MagazineDownload, DeletingRemovesTheIssueFolderAndAMissingOneIsIgnored)
+{
+    TestFiles::write(issueFolder("TV01") + "/magazine.pdf", "doc");
+    MagazineDownloadManager::instance().deleteIssue("TV01");
+    MagazineDownloadManager::instance().deleteIssue("TV09");
+    EXPECT_FALSE(QDir(issueFolder("TV01")).exists());
+    EXPECT_TRUE(QDir(magazines()).exists());
+}
+
+}
