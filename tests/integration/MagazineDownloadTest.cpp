@@ -136,11 +136,12 @@ TEST_F(MagazineDownload, ADamagedArchiveClosesTheSpinnerAndTheNextIssueGoesOn)
     zip.damaged = {"TV01.zip"};
     download("TV01", {{"issueid", "TV01"}});
     download("TV02", {{"issueid", "TV02"}});
+    // The details may answer in either order; each issue ends its own way.
     ASSERT_TRUE(finished());
     ASSERT_TRUE(spinUntil([this] { return TestFiles::exists(issueFolder("TV02") + "/cover.jpg"); }));
+    ASSERT_TRUE(spinUntil([this] { return platform.dialogs.lastAlert(DialogCodes::MAGAZINE_ERROR_DOWNLOAD) != nullptr; }));
     EXPECT_FALSE(QDir(issueFolder("TV01") + "_tmp").exists());
     EXPECT_FALSE(QDir(issueFolder("TV01")).exists());
-    EXPECT_NE(platform.dialogs.lastAlert(DialogCodes::MAGAZINE_ERROR_DOWNLOAD), nullptr);
     EXPECT_FALSE(LocalMagazineManager::instance().list().contains("TV01"));
     EXPECT_TRUE(LocalMagazineManager::instance().list().contains("TV02"));
     EXPECT_TRUE(platform.dialogs.openProgress().empty());
