@@ -18,6 +18,8 @@
 #include "core/LanguageManager.h"
 #include "core/LocalContentManager.h"
 #include "downloads/ContentDownloadManager.h"
+#include "magazines/MagazineCommands.h"
+#include "magazines/NewsstandDataManager.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/NativeApplication.h"
@@ -38,6 +40,8 @@ Main::Main()
 {
     connect(&NativeApplication::instance(), &NativeApplication::deactivated, this, &Main::deactivateHandler);
     ShellCommands::install(AppCallCommands::instance());
+    MagazineCommands::install(AppCallCommands::instance());
+    connect(&DataManager::instance(), &DataManager::newsstandStart, this, [] { NewsstandDataManager::instance().update(); });
     // The content store starts when the application data hands it out; a later activation runs it again.
     connect(&DataManager::instance(), &DataManager::contentStoreStart, this, [] { ArticleManager::instance().init(); });
     connect(this, &Main::datarunRequested, this, [] { ArticleManager::instance().startDatarun(); });
