@@ -10,6 +10,10 @@
 #include <QNetworkReply>
 #include <QUrl>
 
+namespace {
+constexpr qint64 ReadBufferBytes = 2 * 1024 * 1024;
+}
+
 FileLoaderJob::FileLoaderJob(const QString& issueId, const QString& address, QObject* parent)
     : QObject(parent),
       issueFolder_(MagazineDownloadManager::folder() + '/' + issueId),
@@ -47,6 +51,9 @@ void FileLoaderJob::startDownload()
         return;
     }
     reply_ = HttpClient::instance().start(HttpRequest::get(QUrl(address_)));
+    // Without a bound the network thread reads ahead of the disk and the whole archive can pile
+    // up in memory; 2 MB keeps the transfer near full speed.
+    reply_->setReadBufferSize(ReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, &FileLoaderJob::onReadyRead);
     connect(reply_, &QNetworkReply::downloadProgress, this, &FileLoaderJob::progress);
     connect(reply_, &QNetworkReply::finished, this, &FileLoaderJob::onFinished);
