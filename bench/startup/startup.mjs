@@ -90,7 +90,8 @@ async function curlSeconds(origin) {
   const times = [];
   for (let i = 0; i < runs; i++) {
     const t = process.hrtime.bigint();
-    execFileSync('curl', ['-s', '--no-progress-meter', '--parallel', '--parallel-immediate', '--parallel-max', '10', '-K', join(out, 'curl.cfg')], { stdio: 'ignore' });
+    // A failed transfer (the app's own 404s and 401s are asked again) does not stop the others.
+    try { execFileSync('curl', ['-s', '--no-progress-meter', '--globoff', '--parallel', '--parallel-immediate', '--parallel-max', '10', '-K', join(out, 'curl.cfg')], { stdio: 'ignore' }); } catch { /* timed all the same */ }
     times.push(Number(process.hrtime.bigint() - t) / 1e6);
   }
   rmSync(out, { recursive: true, force: true });
