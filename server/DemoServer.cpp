@@ -130,6 +130,9 @@ void DemoServer::registerAdmin()
         faults_.add(*fault);
         sendJson(res, {{"added", fault->path}});
     });
+    http_.Get("/admin/faults", [this](const httplib::Request&, httplib::Response& res) {
+        sendJson(res, {{"faults", faults_.list()}});
+    });
     http_.Delete("/admin/faults", [this](const httplib::Request&, httplib::Response& res) {
         faults_.clear();
         sendJson(res, {{"cleared", true}});

@@ -25,10 +25,20 @@ void FaultInjector::add(Fault fault)
     faults_.push_back(std::move(fault));
 }
 
+nlohmann::ordered_json FaultInjector::list()
+{
+    std::lock_guard lock(mutex_);
+    auto out = nlohmann::ordered_json::array();
+    for (const Fault& f : faults_)
+        out.push_back({{"path", f.path}, {"prefix", f.prefix}, {"count", f.count}, {"hits", f.hits}});
+    return out;
+}
+
 void FaultInjector::clear()
 {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    ++cleared_;
     wake_.notify_all();
 }
 
@@ -46,6 +56,7 @@ std::optional<FaultInjector::Fault> FaultInjector::take(const std::string& path,
         const bool isBodyFault = it->truncate || it->brokenJson;
         if (!matches || isBodyFault != bodyFault)
             continue;
+        ++it->hits;
         Fault f = *it;
         if (it->count > 0 && --it->count == 0)
             faults_.erase(it);
@@ -61,7 +72,9 @@ bool FaultInjector::before(const httplib::Request& req, httplib::Response& res)
         return false;
     if (fault->delayMs > 0) {
         std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return stopping_.load(); });
+        const int cleared = cleared_;
+        wake_.wait_for(lock, std::chrono::milliseconds(fault->delayMs),
+            [this, cleared] { return stopping_.load() || cleared_ != cleared; });
     }
     if (fault->status == 0)
         return false;

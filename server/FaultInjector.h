@@ -22,11 +22,13 @@ public:
         bool truncate = false;   // close the connection after half of the body
         bool brokenJson = false; // replace the body by text that is not JSON
         int count = -1;          // requests it applies to; -1: until cleared
+        int hits = 0;            // requests it met so far (a stalled one counts on arrival)
     };
 
     static std::optional<Fault> fromJson(const nlohmann::ordered_json& json, std::string& error);
 
     void add(Fault fault);
+    nlohmann::ordered_json list(); // the faults in force, with their hits
     void clear();
     void shutdown(); // wakes every delayed request so the server can stop
 
@@ -42,4 +44,5 @@ private:
     std::condition_variable wake_;
     std::vector<Fault> faults_;
     std::atomic<bool> stopping_ = false;
+    int cleared_ = 0; // bumped by clear(): stalled requests then answer at once
 };
