@@ -36,6 +36,7 @@ constexpr const char* SOCIAL = "/data/live/2/api/feeds/";
 constexpr const char* BEACON = "/data/live/2/beacon.json";
 constexpr double RUN_SECONDS = 3;
 constexpr const char* PACKAGE_FILES = "/package/files/";
+constexpr const char* ASSETS = "/data/live/2/app/";
 
 class Storage {
 public:
@@ -179,7 +180,8 @@ TEST(FaultBaseline, ARunWithoutFaultsStoresWholeFiles)
 {
     const auto& files = cleanRunFiles();
     expectWhole(files, "after a clean run");
-    EXPECT_TRUE(files.count("packages.tvk"));
+    for (const char* name : {"application.json", "packages.tvk"})
+        EXPECT_TRUE(files.count(name)) << name;
 }
 
 TEST_P(ServerFaults, TheAppQuitsCleanlyKeepsWholeFilesAndTheNextRunRepairs)
@@ -232,6 +234,7 @@ namespace {
 struct KillPoint {
     const char* name;
     const char* heldPath; // a request held open while the app is killed, so the kill lands mid-run
+    bool afterAFullRun;   // a full run first, so the kill meets stored files; assets load only once
 };
 
 class Kills : public ::testing::TestWithParam<KillPoint> {};
@@ -244,8 +247,8 @@ TEST_P(Kills, SigkillMidRunLeavesWholeFilesAndTheNextRunRepairs)
     ASSERT_TRUE(server.started());
     cleanRunFiles();
     Storage storage(server.origin());
-    // A first full run, so that the kill meets stored files it could damage.
-    ASSERT_EQ(runApp(storage).exitCode, 0);
+    if (GetParam().afterAFullRun)
+        ASSERT_EQ(runApp(storage).exitCode, 0);
     server.clearRequests();
     server.addFault({{"path", GetParam().heldPath}, {"prefix", true}, {"delayMs", 60000}});
     QProcess app;
@@ -260,8 +263,9 @@ TEST_P(Kills, SigkillMidRunLeavesWholeFilesAndTheNextRunRepairs)
     expectRepairedBy(storage, server);
 }
 
-// The content lists are a data run; the package files a batch of the start-up downloads.
+// The content lists are a data run, the application data's assets the system batch.
 INSTANTIATE_TEST_SUITE_P(Moments, Kills,
-    ::testing::Values(KillPoint{"DuringADataRun", SOCIAL}, KillPoint{"DuringThePackageFiles", PACKAGE_FILES},
-        KillPoint{"WhileTheApplicationDataLoads", APPLICATION}),
+    ::testing::Values(KillPoint{"DuringADataRun", SOCIAL, true}, KillPoint{"DuringTheSystemBatch", ASSETS, false},
+        KillPoint{"DuringThePackageFiles", PACKAGE_FILES, true},
+        KillPoint{"WhileTheApplicationDataLoads", APPLICATION, true}),
     [](const auto& info) { return std::string(info.param.name); });
