@@ -10,15 +10,15 @@
 namespace {
 // The sample game: numeric id 7 in its application data.
 const std::vector<std::string> KNOWN = {"7:com.tarvel.mobile.demo"};
+}
 
-std::string base64(const std::string& text)
+std::string AppAuth::base64(const std::string& text)
 {
     std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
         reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
     out.resize(size_t(n));
     return out;
-}
 }
 
 bool AppAuth::check(const httplib::Request& req)

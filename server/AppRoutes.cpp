@@ -1,3 +1,4 @@
+#include "AppAuth.h"
 #include "DemoServer.h"
 #include "PackageSigner.h"
 #include "Routes.h"
@@ -40,15 +41,6 @@ void sendDocument(const DemoServer& server, httplib::Response& res, const fs::pa
     res.set_content(replaceAll(readFile(path), "{{origin}}", server.origin()), "application/json");
 }
 
-std::string base64(const std::string& text)
-{
-    std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-    out.resize(size_t(n));
-    return out;
-}
-
 // The packshot's server asks for the Basic credentials the application data names.
 bool packshotAuthorised(const DemoServer& server, const httplib::Request& req)
 {
@@ -57,7 +49,7 @@ bool packshotAuthorised(const DemoServer& server, const httplib::Request& req)
         return false;
     const Json& product = app["data"]["product"];
     const std::string expected = "Basic "
-        + base64(product.value("auth_username", std::string()) + ":" + product.value("auth_password", std::string()));
+        + AppAuth::base64(product.value("auth_username", std::string()) + ":" + product.value("auth_password", std::string()));
     return req.get_header_value("Authorization") == expected;
 }
 
