@@ -6,9 +6,11 @@
 #include <QStringDecoder>
 
 namespace {
+// The report names the fault and the payload's size only: a broken payload may still carry
+// what a form sent (a password), and reports leave the device.
 std::optional<Json> fail(const QString& why, const QString& payload)
 {
-    ErrorHandler::handle("app-call: " + why + ": " + payload.left(200), ErrorHandler::UNKNOWN);
+    ErrorHandler::handle(QString("app-call: %1 (%2 characters)").arg(why).arg(payload.size()), ErrorHandler::UNKNOWN);
     return std::nullopt;
 }
 }

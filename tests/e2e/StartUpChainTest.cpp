@@ -3,6 +3,7 @@
 
 #include "core/Json.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -23,10 +24,16 @@ struct AppRun {
     }
 };
 
-AppRun runApp(const QStringList& arguments)
+struct Refusal {
+    const char* name;
+    QStringList arguments;
+    QString named; // what stderr must name
+};
+
+AppRun runApp(const QStringList& arguments, QByteArray* errors = nullptr)
 {
     QProcess app;
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.setProcessChannelMode(errors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     app.start(TARVEL_APP, QStringList{"--headless"} + arguments);
     AppRun run;
     if (!app.waitForFinished(60000)) {
@@ -35,6 +42,8 @@ AppRun runApp(const QStringList& arguments)
         return run;
     }
     run.exitCode = app.exitCode();
+    if (errors)
+        *errors = app.readAllStandardError();
     for (const QByteArray& line : app.readAllStandardOutput().split('\n'))
         if (auto json = JsonText::parse(line))
             run.lines.push_back(*json);
@@ -93,4 +102,27 @@ TEST(StartUpChain, ReachesTheApplicationDataSyncAgainstTheDemoServer)
         TestFiles::read(QStringLiteral(TARVEL_BUNDLE_DIR) + "/html/language.json"));
     EXPECT_FALSE(server.requestsTo("/package/package.json").empty());
     EXPECT_FALSE(server.requestsTo("/api/applications/com.tarvel.mobile.demo.json").empty());
+}
+
+TEST(StartUpChain, ABadCommandLineOrSettingsFileEndsWith2BeforeAnythingRuns)
+{
+    QTemporaryDir work;
+    const QString broken = work.path() + "/broken.json", partial = work.path() + "/partial.json";
+    TestFiles::write(broken, "{\"BASE\": ");
+    TestFiles::write(partial, "{}");
+    const Refusal cases[] = {
+        {"unknown option", {"--colour"}, "usage: tarvel-app"},
+        {"settings missing", {"--settings", work.path() + "/none.json"}, work.path() + "/none.json"},
+        {"settings not JSON", {"--settings", broken}, broken},
+        {"settings without members", {"--settings", partial}, partial},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray errors;
+        const AppRun run = runApp(c.arguments + QStringList{"--storage", work.path() + "/storage"}, &errors);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(errors.contains(c.named.toUtf8())) << errors.toStdString();
+        EXPECT_TRUE(run.steps().isEmpty());
+    }
+    EXPECT_FALSE(QDir(work.path() + "/storage/html").exists());
 }

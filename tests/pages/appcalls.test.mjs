@@ -82,7 +82,7 @@ const CASES = [
     name: 'videolist: a platform video opens outside, a local file plays in the app',
     open: { view: 'videolist' },
     act: async (p) => { await p.click('button[aria-label="Play: Ember Coast trailer"]'); await p.click('button[aria-label="Play: Intro cinematic"]'); },
-    expect: [{ action: 'openexternal', url: 'https://www.youtube.com/watch?v=dQw4w9WgXcQ' }, { action: 'playVideo', file: '../content/videos/intro.mp4' }],
+    expect: [{ action: 'openexternal', url: 'https://www.youtube.com/watch?v=dQw4w9WgXcQ' }, { action: 'playVideo', file: 'media/intro.mp4' }],
   },
   {
     name: 'social: a video post and a post link open outside',

@@ -1,4 +1,5 @@
 #include "BridgeFixture.h"
+#include "CannedHttpServer.h"
 
 #include "bridge/AppCallCommands.h"
 #include "bridge/AppCallDecoder.h"
@@ -113,6 +114,21 @@ TEST_F(AppCallTest, BrokenPayloadsAreCancelledAndChangeNothing)
     }
     EXPECT_TRUE(platform.dialogs.events.isEmpty());
     EXPECT_EQ(web->history.size(), 1);
+}
+
+TEST_F(AppCallTest, TheReportOfABrokenPayloadCarriesNoneOfItsContent)
+{
+    CannedHttpServer server;
+    platform.useServer(server.origin());
+    const QByteArray form = "{\"action\":\"login\",\"email\":\"ann@example.org\",\"password\":\"hunter2-secret\"";
+    const QString payload = QString::fromLatin1(form.toBase64());
+    EXPECT_FALSE(web->navigate(WebViewManager::APPCALL + payload));
+    ASSERT_TRUE(spinUntil([&] { return !server.receivedTo("applogs.json").empty(); }));
+    const auto reports = server.receivedTo("applogs.json");
+    for (const auto& [name, value] : reports.front().form) {
+        EXPECT_EQ(value.find("hunter2"), std::string::npos) << name;
+        EXPECT_EQ(value.find(payload.left(16).toStdString()), std::string::npos) << name;
+    }
 }
 
 TEST_F(AppCallTest, ToastKeepsTextOutsideAscii)
