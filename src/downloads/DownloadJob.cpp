@@ -1,5 +1,6 @@
 #include "downloads/DownloadJob.h"
 
+#include "core/AtomicFile.h"
 #include "core/BuildSettings.h"
 #include "core/SafePath.h"
 #include "platform/Folders.h"
@@ -278,15 +279,9 @@ void DownloadJob::copyLocalSource()
         fail();
         return;
     }
-    // Copied beside the target and renamed, so no half-copied file sits at the final path.
-    const QString temporary = local_ + ".part";
-    QFile::remove(temporary);
-    if (QDir().mkpath(QFileInfo(local_).absolutePath()) && QFile::copy(localSource_, temporary)) {
-        QFile::remove(local_);
-        if (QFile::rename(temporary, local_))
-            SystemServices::instance().excludeFromBackup(local_);
-    }
-    QFile::remove(temporary);
+    // The old file stays until the copy is whole, so a kill never leaves the target missing.
+    if (AtomicFile::copy(localSource_, local_))
+        SystemServices::instance().excludeFromBackup(local_);
     emit downloadComplete(this);
 }
 

@@ -290,9 +290,10 @@ TEST_F(DownloadJobTransfer, AnInstallFileIsCopiedNotFetched)
     for (const QString& address : {TVKTools::fileURL(source), source}) {
         DownloadJob job(address, DownloadJob::ARTICLE, "9");
         ASSERT_TRUE(job.hasRequest()) << address.toStdString();
-        QFile::remove(job.local());
+        TestFiles::write(job.local(), "an older copy");
         EXPECT_EQ(run(job), "downloadComplete");
         EXPECT_EQ(TestFiles::read(job.local()), "shipped");
+        EXPECT_EQ(QDir(QFileInfo(job.local()).absolutePath()).entryList(QDir::Files).size(), 1) << "no temporary file left";
     }
     EXPECT_EQ(server.requests(), 0);
 }
