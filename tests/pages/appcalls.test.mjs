@@ -53,11 +53,17 @@ const CASES = [
     name: 'userregister: all four members, the newsletter as a truth value',
     open: { view: 'userregister' },
     act: async (p) => {
-      await fill(p, { email: 'new@example.org', password: 'secret1', username: 'Ädelheid' });
+      await fill(p, { email: 'new@example.org', password: 'secret12', username: 'Ädelheid' });
       await p.check('input[name=hasnewsletter]');
       await p.click('form button[type=submit]');
     },
-    expect: [{ action: 'userRegister', email: 'new@example.org', password: 'secret1', hasnewsletter: true, username: 'Ädelheid' }],
+    expect: [{ action: 'userRegister', email: 'new@example.org', password: 'secret12', hasnewsletter: true, username: 'Ädelheid' }],
+  },
+  {
+    name: 'userregister: a password shorter than the server allows (8) sends nothing',
+    open: { view: 'userregister' },
+    act: async (p) => { await fill(p, { email: 'new@example.org', password: 'secret1' }); await p.click('form button[type=submit]'); },
+    expect: [],
   },
   {
     name: 'username: the new name',

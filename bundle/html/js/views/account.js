@@ -82,7 +82,7 @@
       var newsletterId = "f" + (++uid);
       return form(T.text("register"), [
         field(T.text("email"), "email", "email", { autocomplete: "email" }),
-        field(T.text("password"), "password", "password", { autocomplete: "new-password", minlength: "6" }),
+        field(T.text("password"), "password", "password", { autocomplete: "new-password", minlength: "8" }),
         field(T.text("username"), "username", "text", { autocomplete: "username", minlength: "3", maxlength: "40" }),
         h("div", { class: "field check" }, h("input", { id: newsletterId, name: "hasnewsletter", type: "checkbox" }),
           h("label", { for: newsletterId, text: T.text("newsletter") }))
