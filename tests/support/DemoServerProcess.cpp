@@ -11,7 +11,7 @@ DemoServerProcess::DemoServerProcess(const QString& dataFolder, const QStringLis
     const QString data = dataFolder.isEmpty() ? TestFiles::sourcePath("server/data") : dataFolder;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(TARVEL_DEMO_SERVER,
-        QStringList{"--port", "0", "--data", data, "--db", databaseFolder_.path() + "/accounts.db"} + extra);
+        QStringList{"--port", "0", "--data", data, "--db", databaseFile()} + extra);
     if (!process_.waitForStarted(5000))
         return;
     QByteArray out;

@@ -16,6 +16,7 @@ public:
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    QString databaseFile() const { return databaseFolder_.path() + "/accounts.db"; }
 
     // The admin API, answered synchronously.
     Json requests() const;            // {"peakConcurrent": n, "requests": [...]}

@@ -45,7 +45,7 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
         context.provide<Dialogs>(std::make_unique<QmlDialogs>());
     context.provide<NativeApplication>(std::make_unique<DesktopApplication>());
     context.provide<ZipExtractor>(std::make_unique<LibarchiveZipExtractor>());
-    context.provide<NativeWebViewFactory>(std::make_unique<WebEngineViewFactory>());
+    context.provide<NativeWebViewFactory>(std::make_unique<WebEngineViewFactory>(options.headless));
     context.provide<VideoPlayer>(std::make_unique<QtVideoPlayer>());
     context.provide<SecureStore>(std::make_unique<KeychainSecureStore>(appId));
     context.provide<PushService>(std::make_unique<DemoPushService>(pushBase, options.headless, options.notification));
