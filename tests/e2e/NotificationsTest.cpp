@@ -1,98 +1,133 @@
 #include "DemoServerProcess.h"
+#include "DrivenApp.h"
 #include "TestFiles.h"
-#include "TestPlatform.h"
 
 #include "core/Json.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
+// The notification topics of the message-center page and the notifications themselves, in the
+// real app against the demo server's cloud-messaging stand-in.
 namespace {
 
-// tarvel-app --headless against a demo server, its stdout read line by line while it runs.
-class RunningApp {
-public:
-    RunningApp(const DemoServerProcess& server, const QStringList& extra)
-    {
-        const QString origin = server.origin();
-        Json settings = JsonText::parse(TestFiles::read(QString(TARVEL_BUNDLE_DIR) + "/settings.json")).value_or(Json());
-        settings["server"] = JsonText::utf8(origin + "/data/");
-        settings["package"] = JsonText::utf8(origin + "/package/");
-        settings["forum"] = JsonText::utf8(origin + "/forum/");
-        settings["thumbnailHost"] = JsonText::utf8(origin + "/thumbs/");
-        TestFiles::write(folder_.path() + "/settings.json", JsonText::dump(settings));
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(TARVEL_APP, QStringList{"--headless", "--storage", folder_.path() + "/storage", "--settings",
-                                       folder_.path() + "/settings.json", "--run-for", "60"}
-                + extra);
-    }
-    ~RunningApp()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
+const std::string QUOTED = "it's \"quoted\"";
 
-    // Waits for a line for which matches() holds.
-    std::optional<Json> waitForLine(const std::function<bool(const Json&)>& matches, int timeoutMs = 30000)
-    {
-        std::optional<Json> found;
-        spinUntil(
-            [&] {
-                buffer_ += process_.readAllStandardOutput();
-                qsizetype end;
-                while ((end = buffer_.indexOf('\n')) >= 0) {
-                    const auto json = JsonText::parse(buffer_.left(end));
-                    buffer_.remove(0, end + 1);
-                    if (json && !found && matches(*json))
-                        found = json;
-                }
-                return found.has_value() || process_.state() == QProcess::NotRunning;
-            },
-            timeoutMs);
-        return found;
-    }
+// The sample data with one more topic whose name holds both kinds of quote.
+QString dataWithQuotedTopic(const QTemporaryDir& folder)
+{
+    TestFiles::copyTree(TestFiles::sourcePath("server/data"), folder.path());
+    const QString file = folder.path() + "/app/applications/com.tarvel.mobile.demo.json";
+    Json app = JsonText::parse(TestFiles::read(file)).value_or(Json());
+    app["data"]["pushnotificationtopics"].push_back({{"topic", QUOTED}, {"name", "Quoted"}, {"defaulttopic", false}});
+    TestFiles::write(file, QByteArray::fromStdString(app.dump()));
+    return folder.path();
+}
 
-private:
-    QTemporaryDir folder_;
-    QProcess process_;
-    QByteArray buffer_;
+class Notifications : public ::testing::Test {
+protected:
+    QTemporaryDir data;
+    DemoServerProcess server{dataWithQuotedTopic(data)};
+
+    Json devices() const { return JsonText::parse(server.call("GET", "/admin/push").second).value_or(Json())["devices"]; }
+    std::string token() const { return devices().empty() ? std::string() : devices().begin().key(); }
+    std::set<std::string> topicsAtTheServer() const
+    {
+        const Json list = JsonText::parse(server.call("GET", QString::fromStdString(
+                                              "/data/live/2/proxy/topiclistfordevicetoken/" + token() + ".json"))
+                                              .second)
+                              .value_or(Json());
+        std::set<std::string> names;
+        for (const auto& [name, _] : list["googleResponse"]["rel"]["topics"].items())
+            names.insert(name);
+        return names;
+    }
+    void sendNotification(const std::string& action, const std::string& target)
+    {
+        const Json body = {{"payload", {{"notification", {{"title", "Tarvel"}, {"body", action}}},
+                                           {"data", {{"action", action}, {"target", target}}}}}};
+        ASSERT_EQ(server.call("POST", "/admin/push", QByteArray::fromStdString(body.dump())).first, 200);
+    }
 };
 
-bool toast(const Json& line, const std::string& message)
+std::optional<Json> topicStates(DrivenApp& app)
 {
-    return line.value("dialog", "") == "toast" && line.value("message", "") == message;
+    const std::string prefix = "topicStates ";
+    const auto toast = app.next([&](const Json& l) {
+        return l.value("dialog", "") == "toast" && l.value("message", "").rfind(prefix, 0) == 0;
+    });
+    return toast ? JsonText::parse(QByteArray::fromStdString(toast->value("message", "").substr(prefix.size()))) : std::nullopt;
+}
+
+bool isView(const Json& line, const std::string& view, const std::string& data)
+{
+    const auto shown = DrivenApp::viewOf(line);
+    return shown && shown->value("view", "") == view && shown->value("data", "").find(data) != std::string::npos;
 }
 
 }
 
-TEST(Notifications, OneSentWhileTheAppRunsShowsAsABannerAndIsTapped)
+TEST_F(Notifications, TopicsAndTappedNotificationsInTheRunningApp)
 {
-    DemoServerProcess server;
     ASSERT_TRUE(server.started());
-    RunningApp app(server, {});
-    ASSERT_TRUE(spinUntil([&] { return !server.requestsTo("topiclistfordevicetoken").empty(); }, 30000))
+    DrivenApp app(server);
+    ASSERT_TRUE(app.waitUntil([&] { return !server.requestsTo("topiclistfordevicetoken").empty(); }, 60000))
         << "the app registers and asks for its topics";
-    const Json registered = server.requestsTo("/fcm/register")[0];
-    EXPECT_EQ(registered["params"]["senderId"], "demo-sender");
+    EXPECT_EQ(server.requestsTo("/fcm/register")[0]["params"]["senderId"], "demo-sender");
+    // The home page reports its load as the bundle's pages do; on a first run that subscribes
+    // the default topics and offers the message center, whose page the headless "yes" opens.
+    ASSERT_TRUE(app.send({{"action", "waitLoadingHome"}}));
+    ASSERT_TRUE(app.send({{"action", "loadingComplete"}}));
+    EXPECT_TRUE(app.next([](const Json& l) { return l.value("dialog", "") == "sheet"; }, 60000));
+    EXPECT_TRUE(app.next([](const Json& l) { return isView(l, "messagecenter", ""); }));
+    EXPECT_TRUE(app.waitUntil([&] { return topicsAtTheServer() == std::set<std::string>{"news", "patches"}; }));
 
-    const auto [status, body] = server.call("POST", "/admin/push",
-        R"({"payload":{"notification":{"title":"Patch 2.4","body":"Out now"},"data":{"action":"showTab","target":"1"}}})");
-    ASSERT_EQ(status, 200) << body.toStdString();
-    EXPECT_TRUE(app.waitForLine([](const Json& l) { return toast(l, "Patch 2.4: Out now"); }).has_value());
+    ASSERT_TRUE(app.send({{"action", "requestTopicStates"}}));
+    Json expected = {{"news", true}, {"patches", true}, {"events", false}, {QUOTED, false}};
+    EXPECT_EQ(topicStates(app), expected) << "the page gets the exact JSON text";
+
+    ASSERT_TRUE(app.send({{"action", "updateTopicStates"}, {"data", {{"patches", false}, {QUOTED, true}}}}));
+    EXPECT_TRUE(app.waitUntil([&] { return topicsAtTheServer() == std::set<std::string>{"news", QUOTED}; }));
+    ASSERT_TRUE(app.send({{"action", "requestTopicStates"}}));
+    expected = {{"news", true}, {"patches", false}, {"events", false}, {QUOTED, true}};
+    EXPECT_EQ(topicStates(app), expected);
+
+    // The desktop has no notification settings to open; the page is reloaded only at the next
+    // return to the front, not now.
+    ASSERT_TRUE(app.send({{"action", "openNotificationSettings"}}));
+    EXPECT_FALSE(app.next([](const Json& l) { return l.value("event", "") == "pageLoaded"; }, 2000));
+
+    // Notifications sent while the app runs: a banner, tapped at once, opening its target.
+    const struct {
+        const char* action;
+        const char* target;
+        const char* view; // the page that comes up
+    } taps[] = {
+        {"showTab", "1", "videolist"},
+        {"showArticle", "42", "news"},
+        {"showVideo", "7", "video"},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.action);
+        sendNotification(t.action, t.target);
+        EXPECT_TRUE(app.next([&](const Json& l) { return DrivenApp::isToast(l, std::string("Tarvel: ") + t.action); }));
+        EXPECT_TRUE(app.next([](const Json& l) { return l.value("event", "") == "notificationTapped"; }));
+        EXPECT_TRUE(app.next([&](const Json& l) { return isView(l, t.view, t.action == std::string("showTab") ? "" : t.target); }));
+    }
 }
 
-TEST(Notifications, TheNotificationGivenAtStartIsTappedOnceTheServiceListens)
+TEST_F(Notifications, TheNotificationGivenAtStartOpensTheFirstPageOnItsTarget)
 {
-    DemoServerProcess server;
     ASSERT_TRUE(server.started());
     const std::string payload = R"({"data":{"action":"showArticle","target":"42"}})";
-    RunningApp app(server, {"--notification", QString::fromStdString(payload)});
-    const auto line = app.waitForLine([](const Json& l) { return l.value("event", "") == "notificationTapped"; });
-    ASSERT_TRUE(line.has_value());
-    EXPECT_EQ((*line)["payload"], payload);
+    DrivenApp app(server, {"--notification", QString::fromStdString(payload)});
+    const auto tapped = app.next([](const Json& l) { return l.value("event", "") == "notificationTapped"; }, 60000);
+    ASSERT_TRUE(tapped.has_value());
+    EXPECT_EQ((*tapped)["payload"], payload);
+    const auto first = app.next([](const Json& l) { return DrivenApp::viewOf(l).has_value(); }, 60000);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(isView(*first, "news", "42")) << first->dump();
 }

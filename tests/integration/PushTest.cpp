@@ -14,11 +14,11 @@ protected:
     TestPlatform platform;
     DemoPushService* push = nullptr;
 
-    Push()
+    explicit Push(bool headless = true)
     {
         platform.useServer(server.origin());
         platform.settings.cloudMessaging.senderId = "123456789012";
-        auto service = std::make_unique<DemoPushService>(QUrl(server.origin() + "/fcm/"), true);
+        auto service = std::make_unique<DemoPushService>(QUrl(server.origin() + "/fcm/"), headless);
         push = service.get();
         platform.context.provide<PushService>(std::move(service));
         PushNotificationService::instance().init();
@@ -63,4 +63,49 @@ TEST_F(Push, ANotificationSentThroughTheAdminApiArrivesAsTapped)
     const auto toasts = platform.dialogs.ofKind("toast");
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_EQ(toasts.last().message, "Patch 2.4: Out now");
+}
+
+// In a window a notification is a banner: an alert whose "Open" taps it and "Close" drops it.
+class PushInAWindow : public Push {
+protected:
+    PushInAWindow() : Push(false)
+    {
+        QObject::connect(push, &PushService::notification, [this](PushService::Notification kind, const QString& payload) {
+            if (kind == PushService::Notification::Selected)
+                selected.append(payload);
+        });
+    }
+    QStringList selected;
+};
+
+TEST_F(PushInAWindow, TheBannerOpensTheNotificationOnlyWhenAskedTo)
+{
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(spinUntil([&] { return !service().deviceToken().isEmpty(); }));
+    const struct {
+        const char* title;
+        int button;
+        bool tapped;
+    } cases[] = {{"Close me", 0, false}, {"Open me", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        platform.dialogs.events.clear();
+        selected.clear();
+        const std::string payload = Json{{"notification", {{"title", c.title}}}, {"data", {{"action", "showTab"}, {"target", "3"}}}}.dump();
+        ASSERT_EQ(server.call("POST", "/admin/push", QByteArray::fromStdString(Json{{"payload", payload}}.dump())).first, 200);
+        ASSERT_TRUE(spinUntil([&] {
+            platform.scheduler.advance(DemoPushService::POLL_INTERVAL_MS);
+            return platform.dialogs.lastAlert(DemoPushService::BANNER_ID) != nullptr;
+        }));
+        const auto banner = *platform.dialogs.lastAlert(DemoPushService::BANNER_ID);
+        EXPECT_EQ(banner.message, c.title);
+        EXPECT_EQ(banner.buttons, (QStringList{"Close", "Open"}));
+        EXPECT_TRUE(platform.dialogs.ofKind("toast").isEmpty()) << "a toast is the headless banner only";
+        platform.dialogs.answer(DemoPushService::BANNER_ID + 1, 1); // another alert's answer is not the banner's
+        EXPECT_TRUE(selected.isEmpty());
+        platform.dialogs.answer(DemoPushService::BANNER_ID, c.button);
+        EXPECT_EQ(selected, c.tapped ? QStringList{QString::fromStdString(payload)} : QStringList{});
+        platform.dialogs.answer(DemoPushService::BANNER_ID, 1);
+        EXPECT_EQ(selected.size(), c.tapped ? 1 : 0) << "one answer per banner";
+    }
 }
