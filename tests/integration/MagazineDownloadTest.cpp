@@ -3,10 +3,13 @@
 #include "core/DialogCodes.h"
 #include "magazines/MagazineDownloadManager.h"
 
+#include <QTemporaryDir>
+
 namespace {
 
 class MagazineDownload : public MagazineFixture {
 protected:
+    using MagazineFixture::MagazineFixture;
     // Asks for the issue as the newsstand page does, and waits until the page went back.
     void download(const QString& id, const Json& record)
     {
@@ -179,6 +182,42 @@ TEST_F(MagazineDownload, DeletingRemovesTheIssueFolderAndAMissingOneIsIgnored)
     MagazineDownloadManager::instance().deleteIssue("TV09");
     EXPECT_FALSE(QDir(issueFolder("TV01")).exists());
     EXPECT_TRUE(QDir(magazines()).exists());
+}
+
+// Issue details whose own id names the archive's folder: each request id below is answered with
+// that id, and only one safe path element may become part of an address.
+const std::pair<const char*, Json> DETAILS_IDS[] = {
+    {"X1", ".."}, {"X2", "../TV01"}, {"X3", "a/b"}, {"X4", ""}, {"X5", Json::object()}, {"X9", "X9"},
+};
+
+QString dataWithDetailsIds()
+{
+    static QTemporaryDir dir;
+    for (const auto& [request, id] : DETAILS_IDS) {
+        const Json details = {{"issue", {{{"issueid", id}, {"path", "{origin}/data/magazines/issues/"}, {"zip", "issue.zip"}}}}};
+        TestFiles::write(dir.path() + "/magazines/issues/" + request + "/details.json", QByteArray::fromStdString(details.dump()));
+    }
+    return dir.path();
+}
+
+class MagazineDetails : public MagazineDownload {
+protected:
+    MagazineDetails() : MagazineDownload(dataWithDetailsIds()) {}
+};
+
+TEST_F(MagazineDetails, AnIssueIdInTheDetailsThatIsNotOnePathElementFetchesNoArchive)
+{
+    for (const auto& [request, id] : DETAILS_IDS) {
+        SCOPED_TRACE(request);
+        server.clearRequests();
+        download(request, {{"issueid", request}});
+        ASSERT_TRUE(spinUntil([&] { return !server.requestsTo(QString("/api/issues/") + request).empty(); }));
+        spinFor(200);
+        const bool safe = std::string(request) == "X9";
+        EXPECT_EQ(server.requestsTo("/data/magazines/").empty(), !safe) << id.dump();
+        EXPECT_FALSE(QDir(issueFolder(request) + "_tmp").exists());
+        EXPECT_FALSE(QDir(issueFolder(request)).exists());
+    }
 }
 
 }

@@ -21,7 +21,8 @@
 // history), the app's folders in a temporary tree and unzip doing the extraction.
 class MagazineFixture : public ::testing::Test {
 protected:
-    MagazineFixture()
+    // dataFolder: the demo server's data; its sample data by default.
+    explicit MagazineFixture(const QString& dataFolder = {}) : server(dataFolder)
     {
         platform.useServer(server.origin());
         platform.context.provide<ZipExtractor>(std::unique_ptr<ZipExtractor>(&zip));

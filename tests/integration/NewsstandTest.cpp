@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +103,37 @@ TEST_F(EmptyNewsstandTest, AnEmptyIssueListIsStoredWithNoCoverQueued)
     ASSERT_TRUE(spinUntil([this] { return TestFiles::exists(stored()); }));
     EXPECT_EQ(TestFiles::read(stored()), R"({"newsstand":{"id":7,"issues":[]}})");
     EXPECT_EQ(ContentDownloadManager::instance().waiting(), 0);
+}
+
+// Covers are stored under their issue's id: only an id that is one safe path element gets one.
+QString newsstandWithUnsafeIds()
+{
+    static QTemporaryDir dir;
+    Json issues = Json::array();
+    for (const Json& id : {Json(".."), Json("../x"), Json("a/b"), Json(""), Json(7), Json("TV09")})
+        issues.push_back({{"issueid", id}, {"isactive", 1}, {"path", "{origin}/data/magazines/issues/"}, {"cover", "cover.jpg"}});
+    TestFiles::write(dir.path() + "/magazines/newsstand.json", QByteArray::fromStdString(Json{{"newsstand", {{"id", 7}, {"issues", issues}}}}.dump()));
+    return dir.path();
+}
+
+class UnsafeIdNewsstandTest : public NewsstandTest {
+protected:
+    UnsafeIdNewsstandTest() : NewsstandTest(newsstandWithUnsafeIds()) {}
+};
+
+TEST_F(UnsafeIdNewsstandTest, AnIssueWhoseIdIsNotOneFileNameGetsNoCover)
+{
+    NewsstandDataManager::instance().update();
+    ASSERT_TRUE(spinUntil([this] { return TestFiles::exists(stored()); }));
+    ContentDownloadManager& queue = ContentDownloadManager::instance();
+    EXPECT_EQ(queue.waiting(), 2) << "the number and TV09";
+    queue.checkQueue();
+    ASSERT_TRUE(spinUntil([this] { return server.requestsTo("/cover.jpg").size() == 2; }));
+    spinFor(200);
+    std::set<std::string> asked;
+    for (const Json& r : server.requestsTo("/cover.jpg"))
+        asked.insert(r.value("path", ""));
+    EXPECT_EQ(asked, (std::set<std::string>{"/data/magazines/issues/7/cover.jpg", "/data/magazines/issues/TV09/cover.jpg"}));
 }
 
 }
