@@ -83,7 +83,7 @@
       return form(T.text("register"), [
         field(T.text("email"), "email", "email", { autocomplete: "email" }),
         field(T.text("password"), "password", "password", { autocomplete: "new-password", minlength: "8" }),
-        field(T.text("username"), "username", "text", { autocomplete: "username", minlength: "3", maxlength: "40" }),
+        field(T.text("username"), "username", "text", { autocomplete: "username", minlength: "3", maxlength: "30" }),
         h("div", { class: "field check" }, h("input", { id: newsletterId, name: "hasnewsletter", type: "checkbox" }),
           h("label", { for: newsletterId, text: T.text("newsletter") }))
       ], T.text("register"), function (el) {
@@ -97,7 +97,7 @@
     render: function () {
       return loadUser().then(function (u) {
         return form(T.text("changeUsername"), [
-          field(T.text("username"), "username", "text", { autocomplete: "username", minlength: "3", maxlength: "40", value: u.username || null })
+          field(T.text("username"), "username", "text", { autocomplete: "username", minlength: "3", maxlength: "30", value: u.username || null })
         ], T.text("save"), function (el) { T.call("changeUsername", { username: el("username").value.trim() }); });
       });
     }
