@@ -16,7 +16,8 @@ for target in "$BUILD"/tests/fuzz/fuzz-*; do
   name="${target##*/fuzz-}"
   mkdir -p "$WORK/$name"
   cp -r "$ROOT/tests/fuzz/corpus/$name/." "$WORK/$name/" 2>/dev/null || true
-  (cd "$WORK" && "$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  # Undefined behaviour ends the run like a crash, so it is found rather than only logged.
+  (cd "$WORK" && UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/tests/sanitizer/ubsan.supp" "$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$WORK/$name-" "$WORK/$name" >"$WORK/$name.log" 2>&1) &
   pids+=($!); names+=("$name")
 done

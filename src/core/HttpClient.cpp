@@ -33,7 +33,12 @@ HttpRequest& HttpRequest::header(const QByteArray& name, const QByteArray& value
     return *this;
 }
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
+HttpClient::HttpClient(QObject* parent) : HttpClient(std::make_unique<QNetworkAccessManager>(), parent) {}
+
+HttpClient::HttpClient(std::unique_ptr<QNetworkAccessManager> network, QObject* parent)
+    : QObject(parent), network_(std::move(network))
+{
+}
 
 HttpClient& HttpClient::instance() { return AppContext::current().get<HttpClient>(); }
 
@@ -44,9 +49,9 @@ QNetworkReply* HttpClient::start(const HttpRequest& request)
     for (const auto& [name, value] : request.headers)
         r.setRawHeader(name, value);
     if (request.method == "GET")
-        return network_.get(r);
+        return network_->get(r);
     r.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    return network_.sendCustomRequest(r, request.method, encodeForm(request.form));
+    return network_->sendCustomRequest(r, request.method, encodeForm(request.form));
 }
 
 void HttpClient::send(const HttpRequest& request, std::function<void(const HttpResponse&)> done)

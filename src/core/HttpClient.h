@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 using FormFields = QList<QPair<QString, QString>>;
@@ -42,6 +43,8 @@ class HttpClient : public QObject {
     Q_OBJECT
 public:
     explicit HttpClient(QObject* parent = nullptr);
+    // Over another network, such as one that answers from memory.
+    explicit HttpClient(std::unique_ptr<QNetworkAccessManager> network, QObject* parent = nullptr);
     static HttpClient& instance();
 
     // Starts the request; the caller reads the reply as it streams and deletes it.
@@ -54,5 +57,5 @@ public:
     static QByteArray encodeForm(const FormFields& form);
 
 private:
-    QNetworkAccessManager network_;
+    std::unique_ptr<QNetworkAccessManager> network_;
 };

@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString address = "http://appcall/" + QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     if (auto command = AppCallDecoder::decode(address); command && command->is_discarded())
         __builtin_trap();
-    FuzzPlatform::settle();
+    platform.settle();
     return 0;
 }

@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!document)
         return 0;
     DataManager::instance().processData(*document, "http://127.0.0.1:9/data/live/2/");
-    FuzzPlatform::settle();
+    platform.settle();
     return 0;
 }

@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reread.restore(stored);
     if (reread.storeBytes() != stored)
         __builtin_trap();
-    FuzzPlatform::settle();
+    platform.settle();
     return 0;
 }

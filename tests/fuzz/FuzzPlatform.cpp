@@ -1,7 +1,20 @@
 #include "FuzzPlatform.h"
 
+#include "FakeNativeApplication.h"
+#include "MemorySecureStore.h"
+#include "RecordingVideoPlayer.h"
+
+#include "core/HttpClient.h"
+#include "core/Json.h"
+#include "platform/desktop/LibarchiveZipExtractor.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,10 +30,14 @@ private:
     QString storage_;
 };
 
-template <class Port, class Double> void provide(AppContext& context)
+template <class Port, class Double> Double& provide(AppContext& context, std::unique_ptr<Double> object = std::make_unique<Double>())
 {
-    context.provide<Port>(std::make_unique<Double>());
+    Double& ref = *object;
+    context.provide<Port>(std::move(object));
+    return ref;
 }
+
+constexpr int MaxPasses = 20000;
 
 }
 
@@ -42,12 +59,24 @@ FuzzPlatform::FuzzPlatform()
 
 std::unique_ptr<AppContext> FuzzPlatform::freshContext()
 {
+    QDir(storage()).removeRecursively();
+    QDir(root_.path() + "/documents").removeRecursively();
+    QDir().mkpath(storage());
     auto context = std::make_unique<AppContext>();
-    provide<Scheduler, ManualScheduler>(*context);
-    provide<Dialogs, RecordingDialogs>(*context);
+    scheduler_ = &provide<Scheduler, ManualScheduler>(*context);
+    dialogs_ = &provide<Dialogs, RecordingDialogs>(*context);
     provide<SystemServices, FakeSystemServices>(*context);
     provide<AppDescriptor, FakeAppDescriptor>(*context);
-    context->provide<Folders>(std::make_unique<FuzzFolders>(install(), storage()));
+    provide<NativeApplication, FakeNativeApplication>(*context);
+    webViews_ = &provide<NativeWebViewFactory, FakeWebViewFactory>(*context);
+    provide<SecureStore, MemorySecureStore>(*context);
+    provide<VideoPlayer, RecordingVideoPlayer>(*context);
+    provide<ZipExtractor, LibarchiveZipExtractor>(*context);
+    push_ = &provide<PushService, FakePushService>(*context);
+    provide<Folders, FuzzFolders>(*context, std::make_unique<FuzzFolders>(install(), storage()));
+    auto network = std::make_unique<MemoryNetwork>();
+    network_ = network.get();
+    context->provide<HttpClient>(std::make_unique<HttpClient>(std::move(network)));
     BuildSettings& settings = context->get<BuildSettings>();
     settings.server = "http://127.0.0.1:9/data/";
     settings.package = "http://127.0.0.1:9/package/";
@@ -56,4 +85,39 @@ std::unique_ptr<AppContext> FuzzPlatform::freshContext()
     return context;
 }
 
-void FuzzPlatform::settle() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+void FuzzPlatform::settle(const std::function<bool()>& busy)
+{
+    int quiet = 0;
+    for (int pass = 0; pass < MaxPasses && quiet < 2; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const bool waiting = network_->open() > 0 || (busy && busy());
+        quiet = waiting ? 0 : quiet + 1;
+        if (waiting && network_->open() == 0)
+            QThread::usleep(50); // work on another thread, such as an extraction
+    }
+}
+
+void FuzzPlatform::checkNothingEscaped() const
+{
+    const QStringList allowed{storage() + "/", install() + "/", root_.path() + "/documents/"};
+    QDirIterator it(root_.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next() + (it.fileInfo().isDir() ? "/" : "");
+        if (!std::any_of(allowed.begin(), allowed.end(), [&](const QString& a) { return path.startsWith(a) || a == path; }))
+            __builtin_trap();
+    }
+}
+
+void FuzzPlatform::checkJsonObject(const QString& file)
+{
+    QFile f(file);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly))
+        __builtin_trap();
+    const auto json = JsonText::parse(f.readAll());
+    if (!json || !json->is_object())
+        __builtin_trap();
+}

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "FakeAppDescriptor.h"
+#include "FakePushService.h"
 #include "FakeSystemServices.h"
+#include "FakeWebViewFactory.h"
 #include "ManualScheduler.h"
+#include "MemoryNetwork.h"
 #include "RecordingDialogs.h"
 
 #include "core/AppContext.h"
@@ -11,22 +14,40 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
-// One AppContext with port doubles for a fuzz run. Servers point at a closed loopback port so
-// that reports a target triggers fail at once; storage is a temporary folder that every
-// target checks nothing escaped from.
+// One AppContext with port doubles for a fuzz run. Every request is answered from memory (404
+// unless a target gives a body), so a target drives the app's own request paths; storage is a
+// temporary folder that every target checks nothing escaped from.
 class FuzzPlatform {
 public:
     static FuzzPlatform& get(); // made on first use, lives for the process
-    // A fresh context for one input, so no state carries from one input to the next.
+    // A fresh context for one input, so no state carries from one input to the next; it starts
+    // with an empty storage folder.
     std::unique_ptr<AppContext> freshContext();
     QString storage() const { return root_.path() + "/storage"; }
     QString install() const { return root_.path() + "/install"; }
-    // Drains pending network answers and queued signals.
-    static void settle();
+    // The network, port doubles and virtual clock of the latest fresh context.
+    MemoryNetwork& network() const { return *network_; }
+    ManualScheduler& scheduler() const { return *scheduler_; }
+    RecordingDialogs& dialogs() const { return *dialogs_; }
+    FakePushService& push() const { return *push_; }
+    FakeWebViewFactory& webViews() const { return *webViews_; }
+    // Runs the event loop until no answer is on its way, nothing is queued and busy (if given)
+    // is false; a bounded number of passes, so a loop that never ends shows as a timeout.
+    void settle(const std::function<bool()>& busy = {});
+    // Traps unless every file under the root of the temporary folder lies in storage or install.
+    void checkNothingEscaped() const;
+    // Traps unless the file is missing or parses as a JSON object.
+    static void checkJsonObject(const QString& file);
 
 private:
     FuzzPlatform();
     QTemporaryDir root_;
+    MemoryNetwork* network_ = nullptr;
+    ManualScheduler* scheduler_ = nullptr;
+    RecordingDialogs* dialogs_ = nullptr;
+    FakePushService* push_ = nullptr;
+    FakeWebViewFactory* webViews_ = nullptr;
 };
