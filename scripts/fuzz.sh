@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for SECONDS on a copy of its seed
-# corpus (the committed seeds stay as they are). Usage: fuzz.sh BUILD_DIR SECONDS
+# Builds the libFuzzer targets with clang and runs them side by side, each for SECONDS on a copy
+# of its seed corpus (the committed seeds stay as they are) with its dictionary, if it has one
+# (tests/fuzz/dict/NAME.dict). Usage: fuzz.sh BUILD_DIR SECONDS
 set -euo pipefail
 BUILD="$(realpath -m "$1")"; SECONDS_EACH="${2:-300}"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,8 +17,9 @@ for target in "$BUILD"/tests/fuzz/fuzz-*; do
   name="${target##*/fuzz-}"
   mkdir -p "$WORK/$name"
   cp -r "$ROOT/tests/fuzz/corpus/$name/." "$WORK/$name/" 2>/dev/null || true
+  dict=(); [ -f "$ROOT/tests/fuzz/dict/$name.dict" ] && dict=(-dict="$ROOT/tests/fuzz/dict/$name.dict")
   # Undefined behaviour ends the run like a crash, so it is found rather than only logged.
-  (cd "$WORK" && UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/tests/sanitizer/ubsan.supp" "$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  (cd "$WORK" && UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/tests/sanitizer/ubsan.supp" "$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
       -artifact_prefix="$WORK/$name-" "$WORK/$name" >"$WORK/$name.log" 2>&1) &
   pids+=($!); names+=("$name")
 done

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <limits>
+
 namespace {
 const QString PASSWORD_KEY = QStringLiteral("password");
 const QString TWITTER_SECRET_KEY = QStringLiteral("twitterTokenSecret");
@@ -41,6 +43,19 @@ quint64 unsignedId(const Json& v)
     if (!ok)
         throw std::invalid_argument("id is not an unsigned number");
     return id;
+}
+
+// The answer's status: a JSON integer in int's range. 1.5 or 2^32 + 1 would otherwise pass as 1.
+int statusOf(const Json& response)
+{
+    const Json& v = response.at("status");
+    constexpr int low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+    const bool fits = v.is_number_unsigned() ? v.get<quint64>() <= quint64(high)
+        : v.is_number_integer()              ? v.get<qint64>() >= low && v.get<qint64>() <= high
+                                             : false;
+    if (!fits)
+        throw std::invalid_argument("status is not an integer");
+    return v.get<int>();
 }
 
 QString storedText(const Json& record, const char* name) { return JsonText::string(record, name); }
@@ -344,7 +359,7 @@ void UserManager::login(const QString& email, const QString& password)
         key("wait"),
         [this, email, restore](const Json& answer) {
             const Json& response = answer.at("response");
-            const int status = response.at("status").get<int>();
+            const int status = statusOf(response);
             if (status == 1) {
                 const Json& subscriber = response.at("subscriber");
                 const QString name = text(subscriber, "username");
@@ -400,7 +415,7 @@ void UserManager::registerAccount(const QString& email, const QString& password,
         "Please wait",
         [this, restore](const Json& answer) {
             const Json& response = answer.at("response");
-            const int status = response.at("status").get<int>();
+            const int status = statusOf(response);
             if (status == 1) {
                 const Json& subscriber = response.at("subscriber");
                 const QString newName = text(subscriber, "username");
@@ -431,7 +446,7 @@ void UserManager::doRecover(const QString& email)
         + QString::fromLatin1(QUrl::toPercentEncoding(email)) + ".json";
     const auto [name, value] = getAuthHeader();
     request(HttpRequest::get(QUrl(address, QUrl::StrictMode)).header(name, value), key("wait"), [this](const Json& answer) {
-        const int status = answer.at("response").at("status").get<int>();
+        const int status = statusOf(answer.at("response"));
         if (status == 1) {
             alert("Recovery",
                 "An email has been sent to your email-account with information on how to recover you password.\n"
@@ -451,7 +466,7 @@ void UserManager::changeUsername(const QString& username)
     request(HttpRequest::put(QUrl(address, QUrl::StrictMode), {{"username", username}}).header(name, value), key("wait"),
         [this](const Json& answer) {
             const Json& response = answer.at("response");
-            const int status = response.at("status").get<int>();
+            const int status = statusOf(response);
             if (status == 1) {
                 // The new name stands beside "response"; an answer that nests it inside is read as well.
                 const Json& subscriber = answer.contains("subscriber") ? answer.at("subscriber") : response.at("subscriber");

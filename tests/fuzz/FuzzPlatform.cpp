@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -39,6 +40,14 @@ template <class Port, class Double> Double& provide(AppContext& context, std::un
 
 constexpr int MaxPasses = 20000;
 
+// In memory where the system has it: every input writes and removes files, and a disk-backed
+// folder makes that most of the run's time.
+QString rootTemplate()
+{
+    const QFileInfo shm("/dev/shm");
+    return (shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath()) + "/tarvel-fuzz-XXXXXX";
+}
+
 }
 
 FuzzPlatform& FuzzPlatform::get()
@@ -51,7 +60,7 @@ FuzzPlatform& FuzzPlatform::get()
     return platform;
 }
 
-FuzzPlatform::FuzzPlatform()
+FuzzPlatform::FuzzPlatform() : root_(rootTemplate())
 {
     QDir().mkpath(storage());
     QDir().mkpath(install() + "/html");

@@ -188,6 +188,10 @@ TEST_F(UserActions, UnreadableAnswersAreReportedWithTheAccountSource)
         {"status 1 without subscriber", R"({"response":{"status":1}})"},
         {"subscriber without hash", R"({"response":{"status":1,"subscriber":{"username":"Al","id":1}}})"},
         {"status as text", R"({"response":{"status":"1"}})"},
+        // Numbers that a cast to int would turn into 1, or that no int holds.
+        {"status as a fraction", R"({"response":{"status":1.5,"subscriber":{"username":"Al","id":1,"hash":"h"}}})"},
+        {"status beyond int", R"({"response":{"status":4294967297,"subscriber":{"username":"Al","id":1,"hash":"h"}}})"},
+        {"status far beyond int", R"({"response":{"status":1e99}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
