@@ -30,8 +30,9 @@ template <class T> bool integral(const Json& object, const char* key, T& field)
 {
     const Json* value = member(object, key);
     double n;
+    // T's maximum may have no double of its own (2^63 - 1 rounds up to 2^63), so the bound is 2^digits.
     if (!value || !readNumber(*value, n) || n == 0 || n != std::floor(n) || n < double(std::numeric_limits<T>::min())
-        || n > double(std::numeric_limits<T>::max()))
+        || n >= std::ldexp(1.0, std::numeric_limits<T>::digits))
         return false;
     field = T(n);
     return true;

@@ -51,10 +51,14 @@ std::shared_ptr<PackageFile> PackageFile::fromEntry(const Json& entry)
     if (!readText(entry, "name", record->name) || !readText(entry, "type", record->type)
         || !readText(entry, "path", record->path) || version == entry.end() || !version->is_number_integer())
         return nullptr;
-    const auto v = version->get<qint64>();
-    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+    // Read as unsigned first: 2^64 - 1 taken as qint64 would wrap to version -1.
+    const bool fits = version->is_number_unsigned()
+        ? version->get<quint64>() <= quint64(std::numeric_limits<qint32>::max())
+        : version->get<qint64>() >= std::numeric_limits<qint32>::min()
+            && version->get<qint64>() <= std::numeric_limits<qint32>::max();
+    if (!fits)
         return nullptr;
-    record->version = qint32(v);
+    record->version = qint32(version->get<qint64>());
     if (!SafePath::isSafeElement(record->name) || !record->path.startsWith('/') || !record->path.endsWith('/')
         || !record->inside(HTMLManager::instance().working()))
         return nullptr;

@@ -219,12 +219,13 @@ TEST_F(PackageSync, RefusesEntriesThatAreMalformedOrWouldLeaveTheTemplateFolder)
             {{"name", "noversion.css"}, {"type", "css"}, {"path", "/"}},
             {{"name", "textversion.css"}, {"version", "3"}, {"type", "css"}, {"path", "/"}},
             {{"name", 7}, {"version", 3}, {"type", "css"}, {"path", "/"}},
-            {{"name", "big.css"}, {"version", 3000000000LL}, {"type", "css"}, {"path", "/"}}, "not an object"}}});
+            {{"name", "big.css"}, {"version", 3000000000LL}, {"type", "css"}, {"path", "/"}},
+            {{"name", "huge.css"}, {"version", 18446744073709551615ULL}, {"type", "css"}, {"path", "/"}}, "not an object"}}});
     TestFiles::write(serverFiles() + "/css/ok.css", "fine");
     EXPECT_EQ(sync(), 1);
     EXPECT_EQ(served(), QStringList({"/package/package.json", "/package/files/css/ok.css"}));
     EXPECT_EQ(content("ok.css"), "fine");
-    for (const char* name : {"../evil.css", "evil.css", "a\\b.css", "noversion.css", "textversion.css", "big.css"})
+    for (const char* name : {"../evil.css", "evil.css", "a\\b.css", "noversion.css", "textversion.css", "big.css", "huge.css"})
         EXPECT_FALSE(PackageManager::instance().fileAvailable(name)) << name;
 }
 

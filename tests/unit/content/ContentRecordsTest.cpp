@@ -67,6 +67,25 @@ TEST_F(ContentRecords, ServerArticleValuesThatAreFalseZeroEmptyOrOfTheWrongKindK
     EXPECT_FALSE(dated->complete()) << "completion is the queue's business, not the server's";
 }
 
+TEST_F(ContentRecords, WholeNumbersBeyondTheFieldsRangeKeepTheDefault)
+{
+    // The largest doubles below 2^31 and 2^63 fit; 2^31 and 2^63 - 1 (which a double rounds to 2^63) do not.
+    struct Case {
+        Json value;
+        qint64 date;
+    };
+    const Case videoDates[] = {{9223372036854774784LL, 9223372036854774784LL}, {9223372036854775807LL, 5},
+        {9223372036854775808ULL, 5}, {-9223372036854775807LL - 1, -9223372036854775807LL - 1}};
+    for (const Case& c : videoDates) {
+        VideoData video;
+        video.setDate(5);
+        video.fill({{"date", c.value}});
+        EXPECT_EQ(video.date(), c.date) << c.value.dump();
+    }
+    EXPECT_EQ(article({{"id", 2147483647}})->id(), 2147483647);
+    EXPECT_EQ(article({{"id", 2147483648LL}})->id(), -1);
+}
+
 TEST_F(ContentRecords, AnArticleWithoutMainImageGetsTheShippedDefaultInItsOwnFolder)
 {
     for (const Json& images : {Json::object(), Json{{"main", ""}}, Json{{"thumb", "http://h/t.jpg"}}}) {
