@@ -17,9 +17,10 @@
 #include <functional>
 #include <memory>
 
-// One AppContext with port doubles for a fuzz run. Every request is answered from memory (404
-// unless a target gives a body), so a target drives the app's own request paths; storage is a
-// temporary folder that every target checks nothing escaped from.
+// One AppContext with port doubles for a fuzz run. Requests through the app's HttpClient are
+// answered from memory (404 unless a target gives a body), so a target drives the app's own
+// request paths; the download queues' own clients meet a closed loopback port and fail at once.
+// Storage is a temporary folder that every target checks nothing escaped from.
 class FuzzPlatform {
 public:
     static FuzzPlatform& get(); // made on first use, lives for the process
