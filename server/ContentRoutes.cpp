@@ -34,10 +34,17 @@ std::optional<Json> readJson(const DemoServer& server, const fs::path& relative)
         return std::nullopt;
     std::stringstream text;
     text << in.rdbuf();
-    std::string body = text.str();
+    const std::string stored = text.str();
+    // Built in one pass: replacing in place moves the rest of the text at every address.
     const std::string origin = server.origin();
-    for (size_t at = body.find("{origin}"); at != std::string::npos; at = body.find("{origin}", at + origin.size()))
-        body.replace(at, 8, origin);
+    std::string body;
+    body.reserve(stored.size());
+    size_t from = 0;
+    for (size_t at = stored.find("{origin}"); at != std::string::npos; at = stored.find("{origin}", from)) {
+        body.append(stored, from, at - from).append(origin);
+        from = at + 8;
+    }
+    body.append(stored, from);
     Json json = Json::parse(body, nullptr, false);
     if (json.is_discarded())
         return std::nullopt;
@@ -110,12 +117,12 @@ void list(DemoServer& server, const std::string& path, const std::string& file, 
                 for (const Json& article : (*body)["articles"])
                     if (ids.count(std::to_string(int64_t(number(article, "id")))))
                         kept.push_back(article);
-                DemoServer::sendJson(res, {{"articles", kept}, {"activesources", (*body)["activesources"]}});
+                DemoServer::sendList(req, res, Json{{"articles", kept}, {"activesources", (*body)["activesources"]}});
                 return;
             }
             if (changedAt && req.has_param("since"))
                 keepChangedSince(*body, member, std::atof(req.get_param_value("since").c_str()), changedAt);
-            DemoServer::sendJson(res, *body);
+            DemoServer::sendList(req, res, *body);
         });
 }
 

@@ -1,10 +1,33 @@
 #include "DemoServer.h"
 
+#include <zlib.h>
+
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A gzip stream of the text (zlib's default level, as web servers use for dynamic bodies).
+std::string gzip(const std::string& text)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out(deflateBound(&stream, uLong(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+}
 
 DemoServer::DemoServer(fs::path dataFolder, fs::path databaseFile)
     : data_(fs::weakly_canonical(dataFolder)), database_(std::move(databaseFile))
@@ -110,6 +133,20 @@ void DemoServer::sendJson(httplib::Response& res, const Json& body, int status)
 {
     res.status = status;
     res.set_content(body.dump(), "application/json");
+}
+
+void DemoServer::sendList(const httplib::Request& req, httplib::Response& res, const Json& body)
+{
+    // The charset parameter keeps cpp-httplib from compressing the body a second time.
+    const char* type = "application/json; charset=utf-8";
+    std::string text = body.dump();
+    if (req.get_header_value("Accept-Encoding").find("gzip") == std::string::npos) {
+        res.set_content(std::move(text), type);
+        return;
+    }
+    res.set_content(gzip(text), type);
+    res.set_header("Content-Encoding", "gzip");
+    res.set_header("Vary", "Accept-Encoding");
 }
 
 void DemoServer::registerAdmin()
