@@ -1,6 +1,5 @@
 #include "content/ArticleManager.h"
 
-#include "content/ContentPages.h"
 #include "content/ContentStore.h"
 #include "content/ServerFields.h"
 #include "core/AppContext.h"
@@ -45,6 +44,7 @@ ArticleManager::ArticleManager()
     ContentDownloadManager& queue = ContentDownloadManager::instance();
     connect(&queue, &ContentDownloadManager::itemComplete, this, &ArticleManager::markComplete);
     connect(&queue, &ContentDownloadManager::queueCompleted, this, &ArticleManager::updateLocalArticles);
+    connect(&pageFiles_, &PageFileWriter::written, this, &ArticleManager::pageFilesWritten);
 }
 
 ArticleManager& ArticleManager::instance() { return AppContext::current().get<ArticleManager>(); }
@@ -359,45 +359,6 @@ std::shared_ptr<GalleryData> ArticleManager::getGalleryByID(const QString& key) 
 std::shared_ptr<FeedItemData> ArticleManager::getFeedItemByID(const QString& key) const
 {
     return lookUp(socialFeedItems_, key);
-}
-
-// ---- page files
-
-void ArticleManager::updateLocalArticles()
-{
-    if (pageFilesDue_)
-        return;
-    pageFilesDue_ = true;
-    Scheduler& scheduler = Scheduler::instance();
-    const qint64 wait = lastPageFiles_ ? *lastPageFiles_ + PAGE_FILES_INTERVAL_MS - scheduler.nowMs() : 0;
-    if (wait <= 0)
-        QMetaObject::invokeMethod(
-            this, [this] { if (pageFilesDue_) writePageFiles(); }, Qt::QueuedConnection);
-    else
-        pageFilesTimer_ = scheduler.after(int(wait), [this] {
-            pageFilesTimer_ = 0;
-            writePageFiles();
-        });
-}
-
-void ArticleManager::writePageFiles()
-{
-    Scheduler& scheduler = Scheduler::instance();
-    scheduler.cancel(pageFilesTimer_);
-    pageFilesTimer_ = 0;
-    pageFilesDue_ = false;
-    lastPageFiles_ = scheduler.nowMs();
-    SystemServices& system = SystemServices::instance();
-    const QString articlesFile = contentFolder() + "/articles.json";
-    if (AtomicFile::write(articlesFile,
-            JsonText::dump(ContentPages::articles(articles_, images_, videos_, activeVideos_, articleSources_))))
-        system.excludeFromBackup(articlesFile);
-    if (socialFeedItems_.size() + articles_.size() > 0) {
-        const QString socialFile = contentFolder() + "/social.json";
-        if (AtomicFile::write(socialFile, JsonText::dump(ContentPages::social(socialFeed_, socialFeedItems_, articles_))))
-            system.excludeFromBackup(socialFile);
-    }
-    emit pageFilesWritten();
 }
 
 // ---- the store file

@@ -6,6 +6,7 @@
 #include "content/FeedItemData.h"
 #include "content/GalleryData.h"
 #include "content/ObjectSerializer.h"
+#include "content/PageFileWriter.h"
 #include "content/VideoData.h"
 #include "core/HttpClient.h"
 #include "platform/Scheduler.h"
@@ -28,9 +29,6 @@ public:
     static constexpr int DATA = 4;                // loads per run
     static constexpr int FINISH_POLL_MS = 100;
     static constexpr int REFRESH_MS = 5 * 60 * 1000;
-    // A burst of completions rewrites the page files at most this often; the last request of a
-    // burst is always written, so the files end the same.
-    static constexpr int PAGE_FILES_INTERVAL_MS = 250;
 
     using Articles = std::map<qint32, std::shared_ptr<ArticleData>>;
     using Galleries = std::map<QString, std::shared_ptr<GalleryData>>;
@@ -55,11 +53,10 @@ public:
     QString processSocial(const Json& list);
     void cleanSources(const QSet<qint32>& activeSources);
     void inactiveArticles(const QList<qint32>& ids);
-    // Asks for the page files to be written: on the next pass of the event loop, or, within a
-    // burst, once the interval since the last write has passed.
-    void updateLocalArticles();
+    // Asks for the page files to be written (coalesced, see PageFileWriter).
+    void updateLocalArticles() { pageFiles_.request(); }
     // Writes the page files now.
-    void writePageFiles();
+    void writePageFiles() { pageFiles_.writeNow(); }
     // False when the store file could not be written; the old one is then intact.
     bool save();
     // Reads the store file now, value by value, then repairs missing main images.
@@ -79,6 +76,8 @@ public:
     const Feeds& socialFeed() const { return socialFeed_; }
     const FeedItems& socialFeedItems() const { return socialFeedItems_; }
     const Sources& articleSources() const { return articleSources_; }
+    // The keys of the last video list; none after a failed one.
+    const std::optional<QSet<QString>>& activeVideos() const { return activeVideos_; }
     std::optional<qint64> lastUpdate() const { return lastUpdate_; }
     bool working() const { return working_; }
     int dataToLoad() const { return dataToLoad_; }
@@ -105,8 +104,6 @@ private:
     void repairMissingImages();
     void reloadArticles(const QByteArray& body);
     void removeArticleFolder(qint32 id);
-    Json articlesDocument() const;
-    Json socialDocument() const;
     bool isActiveVideo(const QString& key) const;
 
     ObjectSerializer serializer_;
@@ -122,9 +119,7 @@ private:
     int dataToLoad_ = 0;
     Scheduler::TimerId refreshTimer_ = 0;
     Scheduler::TimerId finishPoll_ = 0;
-    bool pageFilesDue_ = false;
-    Scheduler::TimerId pageFilesTimer_ = 0;
-    std::optional<qint64> lastPageFiles_;
+    PageFileWriter pageFiles_{*this};
     bool initialised_ = false;
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
 };

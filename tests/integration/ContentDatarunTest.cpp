@@ -46,7 +46,7 @@ struct App {
         const bool done = runUntil([&] { return finished.count() >= runs && completed.count() >= runs; });
         // The last rewrite of the page files may wait for the end of the burst.
         QCoreApplication::processEvents();
-        platform.scheduler.advance(ArticleManager::PAGE_FILES_INTERVAL_MS);
+        platform.scheduler.advance(PageFileWriter::INTERVAL_MS);
         QCoreApplication::processEvents();
         return done;
     }

@@ -47,7 +47,7 @@ protected:
     Json pageFile(const QString& name)
     {
         QCoreApplication::processEvents(); // the coalesced rewrite
-        platform.scheduler.advance(ArticleManager::PAGE_FILES_INTERVAL_MS);
+        platform.scheduler.advance(PageFileWriter::INTERVAL_MS);
         return JsonText::parse(TestFiles::read(manager.contentFolder() + "/" + name)).value_or(Json());
     }
     void completeAll()
