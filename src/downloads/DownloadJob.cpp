@@ -211,7 +211,9 @@ void DownloadJob::startTransfer()
     }
     // Bytes go to a temporary file beside the target (removed unless it is moved into place).
     file_ = std::make_unique<QTemporaryFile>(local_ + ".XXXXXX.part");
-    writable_ = !local_.isEmpty() && QDir().mkpath(QFileInfo(local_).absolutePath()) && file_->open();
+    // Most jobs write into a folder that is there already: it is made only when the open fails.
+    writable_ = !local_.isEmpty()
+        && (file_->open() || (QDir().mkpath(QFileInfo(local_).absolutePath()) && file_->open()));
     reply_ = client_->start(request_);
     reply_->setReadBufferSize(ReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, &DownloadJob::onReadyRead);
