@@ -46,6 +46,7 @@ QNetworkReply* HttpClient::start(const HttpRequest& request)
 {
     QNetworkRequest r(request.url);
     r.setTransferTimeout(request.timeoutMs);
+    r.setDecompressedSafetyCheckThreshold(DecompressedCheckBytes);
     for (const auto& [name, value] : request.headers)
         r.setRawHeader(name, value);
     if (request.method == "GET")

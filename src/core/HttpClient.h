@@ -42,6 +42,10 @@ struct HttpResponse {
 class HttpClient : public QObject {
     Q_OBJECT
 public:
+    // Qt ends a compressed answer that inflates more than 40 times once it passes this size
+    // (10 MiB by default); a list of 20,000 articles is 26 MB and inflates 41 times.
+    static constexpr qint64 DecompressedCheckBytes = 128LL << 20;
+
     explicit HttpClient(QObject* parent = nullptr);
     // Over another network, such as one that answers from memory.
     explicit HttpClient(std::unique_ptr<QNetworkAccessManager> network, QObject* parent = nullptr);
