@@ -117,12 +117,12 @@ void list(DemoServer& server, const std::string& path, const std::string& file, 
                 for (const Json& article : (*body)["articles"])
                     if (ids.count(std::to_string(int64_t(number(article, "id")))))
                         kept.push_back(article);
-                DemoServer::sendList(req, res, Json{{"articles", kept}, {"activesources", (*body)["activesources"]}});
+                DemoServer::sendLargeJson(req, res, Json{{"articles", kept}, {"activesources", (*body)["activesources"]}});
                 return;
             }
             if (changedAt && req.has_param("since"))
                 keepChangedSince(*body, member, std::atof(req.get_param_value("since").c_str()), changedAt);
-            DemoServer::sendList(req, res, *body);
+            DemoServer::sendLargeJson(req, res, *body);
         });
 }
 

@@ -135,7 +135,7 @@ void DemoServer::sendJson(httplib::Response& res, const Json& body, int status)
     res.set_content(body.dump(), "application/json");
 }
 
-void DemoServer::sendList(const httplib::Request& req, httplib::Response& res, const Json& body)
+void DemoServer::sendLargeJson(const httplib::Request& req, httplib::Response& res, const Json& body)
 {
     // The charset parameter keeps cpp-httplib from compressing the body a second time.
     const char* type = "application/json; charset=utf-8";
@@ -151,7 +151,8 @@ void DemoServer::sendList(const httplib::Request& req, httplib::Response& res, c
 
 void DemoServer::registerAdmin()
 {
-    http_.Get("/admin/requests", [this](const httplib::Request&, httplib::Response& res) { sendJson(res, log_.entries()); });
+    http_.Get("/admin/requests",
+        [this](const httplib::Request& req, httplib::Response& res) { sendLargeJson(req, res, log_.entries()); });
     http_.Delete("/admin/requests", [this](const httplib::Request&, httplib::Response& res) {
         log_.clear();
         sendJson(res, {{"cleared", true}});

@@ -1,6 +1,9 @@
-// The content store at full size: the first data run of a large content set against the demo
-// server, side by side with curl fetching the same files ten at a time, and the store file's
-// save and load.
+// The content store at three sizes: the first data run of a process against the demo server,
+// side by side with curl fetching the same requests ten at a time, the process's peak memory,
+// the bytes written to the page files, and the store file's save and load against writing and
+// reading the same bytes as one file. Every run is a process of its own (this program started
+// again with --one-run), so each peak and each first run start from nothing. Prints one JSON row
+// per figure (see scripts/bench.sh); BENCH_RUNS (default 3) sets the runs of each set.
 #include "DemoServerProcess.h"
 #include "TestPlatform.h"
 
@@ -10,44 +13,81 @@
 #include "downloads/ContentDownloadManager.h"
 #include "platform/desktop/QtScheduler.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace {
 
+// Three images an article; galleries and videos grow with the articles (one gallery of five
+// images and 1.5 videos per ten articles), so every set asks for about 3.7 files an article.
+// Feed items stay at 100: the store keeps no more.
 struct ContentSet {
-    int articles = 2000, images = 3, galleries = 200, videos = 300, feeditems = 100;
+    int articles;
+    int runs; // at most; the largest set takes a minute a run
 };
+const ContentSet Sets[] = {{100, 99}, {2000, 99}, {20000, 1}};
+constexpr int Reference = 2000; // the set the goals are set for
+constexpr int StoreRepetitions = 5;
+constexpr double LinearTolerance = 1.3;
 
-// A generated content set served by a demo server of its own.
-class BenchServer {
-public:
-    explicit BenchServer(const ContentSet& set)
-    {
-        QProcess generate;
-        generate.start(TARVEL_DEMO_SERVER,
-            {"--generate-content", "--out", data_.path(), "--articles", QString::number(set.articles), "--images",
-                QString::number(set.images), "--galleries", QString::number(set.galleries), "--videos",
-                QString::number(set.videos), "--feeditems", QString::number(set.feeditems)});
-        generate.waitForFinished(60000);
-        server_ = std::make_unique<DemoServerProcess>(data_.path());
-    }
-    DemoServerProcess& server() { return *server_; }
+QStringList generatorArguments(int articles, const QString& folder)
+{
+    return {"--generate-content", "--out", folder, "--articles", QString::number(articles), "--images", "3",
+        "--galleries", QString::number(articles / 10), "--videos", QString::number(articles * 3 / 20), "--feeditems",
+        "100"};
+}
 
-private:
-    QTemporaryDir data_;
-    std::unique_ptr<DemoServerProcess> server_;
-};
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 2];
+}
+
+double medianOf(const std::function<double()>& measure)
+{
+    std::vector<double> values;
+    for (int i = 0; i < StoreRepetitions; ++i)
+        values.push_back(measure());
+    return median(values);
+}
+
+double msOf(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+qint64 statusKb(const char* field)
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// ---- one run, in a process of its own
 
 // The app's content store on real timers, as in production.
 struct App {
@@ -60,17 +100,21 @@ struct App {
     }
 
     // From init until the page files are written after the content queue has completed.
-    bool firstRun(int timeoutMs = 300000)
+    bool firstRun(int timeoutMs)
     {
         ArticleManager& manager = ArticleManager::instance();
         QElapsedTimer clock;
         clock.start();
         QEventLoop loop;
-        QObject::connect(&manager, &ArticleManager::datarunFinished, &loop, [&] { listsSeconds = double(clock.nsecsElapsed()) / 1e9; });
+        QObject::connect(&manager, &ArticleManager::datarunFinished, &loop,
+            [&] { listsSeconds = double(clock.nsecsElapsed()) / 1e9; });
         bool queueDone = false, final = false;
         QObject::connect(&ContentDownloadManager::instance(), &ContentDownloadManager::queueCompleted, &loop,
             [&] { queueDone = true; });
         QObject::connect(&manager, &ArticleManager::pageFilesWritten, &loop, [&] {
+            ++pageWrites;
+            for (const char* name : {"/articles.json", "/social.json"})
+                pageBytes += double(QFileInfo(manager.contentFolder() + name).size());
             if (queueDone) {
                 final = true;
                 loop.quit();
@@ -79,37 +123,40 @@ struct App {
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         manager.init();
         loop.exec();
+        seconds = double(clock.nsecsElapsed()) / 1e9;
         return final;
     }
 
     TestPlatform platform;
+    double seconds = 0;
     double listsSeconds = 0; // until the four lists are merged and stored
+    double pageBytes = 0;
+    int pageWrites = 0;
 };
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-// Every GET the app sent to the server, as a curl configuration fetching the same ten at a time.
+// Every GET the app sent, as a curl configuration fetching the same with the same headers: one
+// block a transfer ("next" starts the next one), since a header line would otherwise apply to
+// every transfer.
 QString curlConfig(const DemoServerProcess& server, const QString& folder)
 {
     QString config;
     int n = 0;
-    const Json log = server.requests();
-    for (const Json& request : log.value("requests", Json::array())) {
+    for (const Json& request : server.requests().value("requests", Json::array())) {
         if (request["method"] != "GET")
             continue;
         QString url = server.origin() + QString::fromStdString(request["path"].get<std::string>());
         const std::string query = request["query"].get<std::string>();
         if (!query.empty())
             url += "?" + QString::fromStdString(query);
-        config += "url = \"" + url + "\"\noutput = \"" + folder + "/" + QString::number(n++) + "\"\n";
-        if (request["headers"].contains("Authorization"))
-            config += "header = \"Authorization: "
-                + QString::fromStdString(request["headers"]["Authorization"].get<std::string>()) + "\"\n";
+        if (n > 0)
+            config += "next\n";
+        // "compressed": curl decodes what the server compressed, as the app does.
+        config += "url = \"" + url + "\"\noutput = \"" + folder + "/" + QString::number(n++) + "\"\ncompressed\n";
+        // The app's Accept-Encoding too, so both clients get the same compression.
+        for (const char* name : {"Authorization", "Accept-Encoding"})
+            if (request["headers"].contains(name))
+                config += QString("header = \"%1: %2\"\n")
+                              .arg(name, QString::fromStdString(request["headers"][name].get<std::string>()));
     }
     return config;
 }
@@ -123,8 +170,11 @@ double curlSeconds(const DemoServerProcess& server, int& transfers)
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
-    curl.start("curl", {"-s", "--compressed", "--parallel", "--parallel-immediate", "--parallel-max", "10", "-K", out.path() + "/curl.cfg"});
-    curl.waitForFinished(300000);
+    curl.setStandardOutputFile(QProcess::nullDevice());
+    curl.setStandardErrorFile(QProcess::nullDevice()); // its progress meter, as -s holds for the first block only
+    curl.start("curl", {"-s", "--parallel", "--parallel-immediate", "--parallel-max", "10", "-K",
+                           out.path() + "/curl.cfg"});
+    curl.waitForFinished(600000);
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -136,101 +186,182 @@ int filesUnder(const QString& folder)
     return n;
 }
 
-void FirstDataRun(benchmark::State& state)
+Json storeFigures(ArticleManager& manager)
 {
-    ContentSet set;
-    set.articles = int(state.range(0));
-    BenchServer bench(set);
-    for (auto _ : state) {
-        App app(bench.server().origin());
-        bench.server().clearRequests();
-        QElapsedTimer timer;
-        timer.start();
-        if (!app.firstRun()) {
-            state.SkipWithError("the first data run did not end");
-            return;
-        }
-        const double appSeconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(appSeconds);
-        int transfers = 0;
-        const double curl = curlSeconds(bench.server(), transfers);
-        state.counters["files"] = filesUnder(ArticleManager::instance().contentFolder() + "/images");
-        state.counters["requests"] = transfers;
-        state.counters["curl_s"] = curl;
-        state.counters["lists_s"] = app.listsSeconds;
-        state.counters["app_vs_curl"] = appSeconds / curl;
-        state.counters["peak_MB"] = peakMegabytes();
-    }
-}
-BENCHMARK(FirstDataRun)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// A store of the full content set, made once by a first data run.
-App& storeApp()
-{
-    static BenchServer bench{ContentSet{}};
-    static App app(bench.server().origin());
-    static const bool ran = app.firstRun();
-    Q_UNUSED(ran);
-    return app;
-}
-
-void SaveStore(benchmark::State& state)
-{
-    ArticleManager& manager = (storeApp(), ArticleManager::instance());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(manager.save());
-    state.counters["bytes"] = double(AtomicFile::read(manager.local()).value_or(QByteArray()).size());
-    state.counters["articles"] = double(manager.articles().size());
-}
-BENCHMARK(SaveStore)->Unit(benchmark::kMillisecond);
-
-void LoadStore(benchmark::State& state)
-{
-    ArticleManager& manager = (storeApp(), ArticleManager::instance());
-    for (auto _ : state) {
-        ArticleManager reader;
-        reader.restore(AtomicFile::read(manager.local()).value_or(QByteArray()));
-        benchmark::DoNotOptimize(reader.articles().size());
-    }
-}
-BENCHMARK(LoadStore)->Unit(benchmark::kMillisecond);
-
-// Baselines: the store file's bytes written and read as one plain file.
-void SaveStore_Baseline(benchmark::State& state)
-{
-    ArticleManager& manager = (storeApp(), ArticleManager::instance());
     const QByteArray bytes = AtomicFile::read(manager.local()).value_or(QByteArray());
-    const QString path = manager.local() + ".baseline";
-    for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(bytes);
-        file.close();
-    }
-    QFile::remove(path);
-    state.SetLabel("one file written");
+    const QString plain = manager.local() + ".baseline";
+    Json out;
+    out["storeBytes"] = bytes.size();
+    out["saveMs"] = medianOf([&] { return msOf([&] { manager.save(); }); });
+    // The same bytes written as one file, forced to disk like the store.
+    out["saveBaseMs"] = medianOf([&] {
+        return msOf([&] {
+            QSaveFile file(plain);
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            file.commit();
+        });
+    });
+    out["loadMs"] = medianOf([&] {
+        return msOf([&] {
+            ArticleManager reader;
+            reader.restore(AtomicFile::read(manager.local()).value_or(QByteArray()));
+        });
+    });
+    out["loadBaseMs"] = medianOf([&] { return msOf([&] { AtomicFile::read(plain); }); });
+    QFile::remove(plain);
+    return out;
 }
-BENCHMARK(SaveStore_Baseline)->Unit(benchmark::kMillisecond);
 
-void LoadStore_Baseline(benchmark::State& state)
+int oneRun(const QString& dataFolder)
 {
-    ArticleManager& manager = (storeApp(), ArticleManager::instance());
-    for (auto _ : state) {
-        QFile file(manager.local());
-        file.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(file.readAll().size());
-    }
-    state.SetLabel("one file read");
+    DemoServerProcess server(dataFolder);
+    if (!server.started())
+        return 1;
+    App app(server.origin());
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5"); // the peak starts again from the current size
+    clear.close();
+    if (!app.firstRun(900000))
+        return 1;
+    Json out{{"appS", app.seconds}, {"listsS", app.listsSeconds}, {"peakMB", double(statusKb("VmHWM:")) / 1024},
+        {"pageBytes", app.pageBytes}, {"pageWrites", app.pageWrites},
+        {"files", filesUnder(ArticleManager::instance().contentFolder() + "/images")}};
+    int transfers = 0;
+    out["curlS"] = curlSeconds(server, transfers);
+    out["requests"] = transfers;
+    out.update(storeFigures(ArticleManager::instance()));
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
 }
-BENCHMARK(LoadStore_Baseline)->Unit(benchmark::kMillisecond);
+
+// ---- the sets, each run started as a process of its own
+
+struct Runs {
+    std::vector<Json> results;
+    double medianOf(const char* key) const
+    {
+        std::vector<double> values;
+        for (const Json& r : results)
+            values.push_back(r[key].get<double>());
+        return median(values);
+    }
+};
+
+Runs runSet(const ContentSet& set, int runs)
+{
+    QTemporaryDir data;
+    QProcess generate;
+    generate.start(TARVEL_DEMO_SERVER, generatorArguments(set.articles, data.path()));
+    generate.waitForFinished(300000);
+    Runs out;
+    for (int i = 0; i < std::min(runs, set.runs); ++i) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QCoreApplication::applicationFilePath(), {"--one-run", data.path()});
+        run.waitForFinished(1800000);
+        const auto line = JsonText::parse(run.readAllStandardOutput().trimmed());
+        if (run.exitCode() == 0 && line && line->is_object())
+            out.results.push_back(*line);
+        else
+            std::fprintf(stderr, "bench-content: a run of %d articles did not end\n", set.articles);
+    }
+    return out;
+}
+
+void row(Json r)
+{
+    r["bench"] = "content";
+    Json ordered;
+    for (const char* key : {"bench", "figure", "median", "unit", "runs", "baseline", "baselineMedian", "ratio", "goal",
+             "met", "note"})
+        if (r.contains(key))
+            ordered[key] = r[key];
+    std::printf("%s\n", ordered.dump().c_str());
+    std::fflush(stdout);
+}
+
+QString label(int articles) { return QLocale(QLocale::English).toString(articles); }
+
+void rowsOf(int articles, const Runs& runs, bool limited)
+{
+    const int n = int(runs.results.size());
+    const std::string name = label(articles).toStdString() + " articles";
+    const bool reference = articles == Reference;
+    const Json& first = runs.results.front();
+    const double app = runs.medianOf("appS") * 1e3, curl = runs.medianOf("curlS") * 1e3;
+    row({{"figure", "first data run, " + name}, {"median", app}, {"unit", "ms"}, {"runs", n},
+        {"baseline", "curl ×10, same requests and headers"}, {"baselineMedian", curl}, {"ratio", app / curl},
+        {"goal", "≤ 1.5× curl"}, {"met", app / curl <= 1.5},
+        {"note", QString("%1 requests, %2 files, lists merged and stored after %3 ms")
+                     .arg(first["requests"].get<int>())
+                     .arg(first["files"].get<int>())
+                     .arg(runs.medianOf("listsS") * 1e3, 0, 'f', 0)
+                     .toStdString()
+                + (limited ? "; one run only, about a minute each" : "")}});
+    const double peak = runs.medianOf("peakMB");
+    Json memory{{"figure", "peak memory of the run, " + name}, {"median", peak}, {"unit", "MB"}, {"runs", n},
+        {"note", "the process's VmHWM, Qt and the test platform included"}};
+    if (reference)
+        memory.update(Json{{"goal", "< 200 MB"}, {"met", peak < 200}});
+    row(memory);
+    row({{"figure", "bytes written to the page files, " + name}, {"median", runs.medianOf("pageBytes") / 1e6},
+        {"unit", "MB"}, {"runs", n},
+        {"note", QString("%1 writes of articles.json and social.json").arg(runs.medianOf("pageWrites")).toStdString()}});
+    for (const auto& [what, key, base, baseLabel] :
+        {std::tuple{"save", "saveMs", "saveBaseMs", "the same bytes as one file (QSaveFile)"},
+            std::tuple{"load", "loadMs", "loadBaseMs", "the same bytes read as one file"}}) {
+        const double ms = runs.medianOf(key), baseMs = runs.medianOf(base);
+        Json r{{"figure", std::string(what) + " data.tvk, " + name}, {"median", ms}, {"unit", "ms"},
+            {"runs", n * StoreRepetitions}, {"baseline", baseLabel}, {"baselineMedian", baseMs},
+            {"ratio", ms / baseMs},
+            {"note", QString("%1 MB").arg(first["storeBytes"].get<double>() / 1e6, 0, 'f', 1).toStdString()}};
+        if (reference)
+            r.update(Json{{"goal", "< 100 ms"}, {"met", ms < 100}});
+        row(r);
+    }
+}
+
+// Time and memory an article at the largest set against the reference set.
+void growthRows(const std::map<int, Runs>& sets)
+{
+    const int large = std::prev(std::end(Sets))->articles;
+    if (!sets.count(large) || !sets.count(Reference))
+        return;
+    const auto perArticle = [&](int articles, const char* key) { return sets.at(articles).medianOf(key) / articles; };
+    const double time = perArticle(large, "appS") / perArticle(Reference, "appS");
+    const double curl = perArticle(large, "curlS") / perArticle(Reference, "curlS");
+    const std::string sizes = label(large).toStdString() + " vs " + label(Reference).toStdString() + " articles";
+    row({{"figure", "first data run, time an article, " + sizes}, {"median", time}, {"unit", "×"},
+        {"runs", int(sets.at(large).results.size())}, {"goal", "≤ 1.3× (close to linear)"},
+        {"met", time <= LinearTolerance},
+        {"note", QString("curl's own growth %1×").arg(curl, 0, 'f', 2).toStdString()}});
+    // Memory above what the smallest set needs, so the fixed start-up share does not count.
+    const auto above = [&](int articles) { return sets.at(articles).medianOf("peakMB") - sets.begin()->second.medianOf("peakMB"); };
+    const double memory = (above(large) / large) / (above(Reference) / Reference);
+    row({{"figure", "peak memory an article, " + sizes}, {"median", memory}, {"unit", "×"},
+        {"runs", int(sets.at(large).results.size())}, {"goal", "≤ 1.3× (close to linear)"},
+        {"met", memory <= LinearTolerance}, {"note", "above the 100-article run's peak"}});
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == "--one-run")
+        return oneRun(args[2]);
+    const int runs = std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS") ?: 3);
+    std::map<int, Runs> sets;
+    for (const ContentSet& set : Sets) {
+        Runs result = runSet(set, runs);
+        if (result.results.empty())
+            return 1;
+        rowsOf(set.articles, result, set.runs < runs);
+        sets.emplace(set.articles, std::move(result));
+    }
+    growthRows(sets);
     return 0;
 }
