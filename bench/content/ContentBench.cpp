@@ -299,7 +299,7 @@ void rowsOf(int articles, const Runs& runs, bool limited)
                      .arg(first["files"].get<int>())
                      .arg(runs.medianOf("listsS") * 1e3, 0, 'f', 0)
                      .toStdString()
-                + (limited ? "; one run only, about a minute each" : "")}});
+                + (limited ? "; one run only, to keep the bench short" : "")}});
     const double peak = runs.medianOf("peakMB");
     Json memory{{"figure", "peak memory of the run, " + name}, {"median", peak}, {"unit", "MB"}, {"runs", n},
         {"note", "the process's VmHWM, Qt and the test platform included"}};
