@@ -44,6 +44,8 @@ struct ContentSet {
 const ContentSet Sets[] = {{100, 99}, {2000, 99}, {20000, 1}};
 constexpr int Reference = 2000; // the set the goals are set for
 constexpr int StoreRepetitions = 5;
+// Two runs of one set differ by up to 20 % on a shared machine: growth an article within 1.3×
+// counts as linear, a quadratic step (10× the articles) would show as several times.
 constexpr double LinearTolerance = 1.3;
 
 QStringList generatorArguments(int articles, const QString& folder)
