@@ -54,13 +54,13 @@ std::optional<FaultInjector::Fault> FaultInjector::take(const std::string& path,
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         const bool matches = it->prefix ? path.rfind(it->path, 0) == 0 : path == it->path;
         const bool isBodyFault = it->truncate || it->brokenJson;
-        if (!matches || isBodyFault != bodyFault)
+        // A spent fault stays listed, so that its hits can still be read.
+        if (!matches || isBodyFault != bodyFault || it->count == 0)
             continue;
         ++it->hits;
-        Fault f = *it;
-        if (it->count > 0 && --it->count == 0)
-            faults_.erase(it);
-        return f;
+        if (it->count > 0)
+            --it->count;
+        return *it;
     }
     return std::nullopt;
 }

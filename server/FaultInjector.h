@@ -21,7 +21,7 @@ public:
         int delayMs = 0;     // wait before answering
         bool truncate = false;   // close the connection after half of the body
         bool brokenJson = false; // replace the body by text that is not JSON
-        int count = -1;          // requests it applies to; -1: until cleared
+        int count = -1;          // requests it still applies to; -1: until cleared
         int hits = 0;            // requests it met so far (a stalled one counts on arrival)
     };
 

@@ -3,23 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <unistd.h>
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes)
 {
+    // Not QSaveFile: on a full disk its commit reports success and puts an empty file in place.
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QTemporaryFile file(path + ".XXXXXX");
+    return file.open() && file.write(bytes) == bytes.size() && commit(file, path, ToDisk);
 }
 
 std::optional<QByteArray> AtomicFile::read(const QString& path)
@@ -30,10 +25,11 @@ std::optional<QByteArray> AtomicFile::read(const QString& path)
     return file.readAll();
 }
 
-bool AtomicFile::commit(QTemporaryFile& file, const QString& path)
+bool AtomicFile::commit(QTemporaryFile& file, const QString& path, Durability durability)
 {
-    // rename(2) replaces the old file in one step; QFile::rename would refuse an existing one.
-    if (!file.flush()
+    // A full disk shows at the flush or the sync, never later: both are checked before the
+    // rename(2), which replaces the old file in one step (QFile::rename would refuse it).
+    if (!file.flush() || (durability == ToDisk && ::fsync(file.handle()) != 0)
         || ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
     file.setAutoRemove(false);
@@ -53,7 +49,7 @@ bool AtomicFile::replace(const QString& path, const QByteArray& bytes)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QTemporaryFile file(path + ".XXXXXX");
-    return file.open() && file.write(bytes) == bytes.size() && commit(file, path);
+    return file.open() && file.write(bytes) == bytes.size() && commit(file, path, InPageCache);
 }
 
 bool AtomicFile::copy(const QString& from, const QString& to)
@@ -73,5 +69,5 @@ bool AtomicFile::copy(const QString& from, const QString& to)
     for (qint64 n; (n = source.read(buffer, sizeof buffer)) != 0;)
         if (n < 0 || target.write(buffer, n) != n)
             return false;
-    return commit(target, to);
+    return commit(target, to, InPageCache);
 }

@@ -22,6 +22,7 @@ public:
     static bool copy(const QString& from, const QString& to);
 
 private:
-    static bool commit(class QTemporaryFile& file, const QString& path);
+    enum Durability { ToDisk, InPageCache }; // forced to disk before the rename, or not
+    static bool commit(class QTemporaryFile& file, const QString& path, Durability durability);
     static bool holds(const QString& path, const QByteArray& bytes);
 };

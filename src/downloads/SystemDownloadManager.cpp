@@ -5,6 +5,7 @@
 #include "core/BuildSettings.h"
 #include "core/Configuration.h"
 #include "core/ErrorHandler.h"
+#include "core/FolderMerge.h"
 #include "core/SafePath.h"
 #include "downloads/DownloadJob.h"
 #include "platform/Scheduler.h"
@@ -13,6 +14,7 @@
 #include "templates/HTMLManager.h"
 #include "templates/PackageSignature.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -70,8 +72,13 @@ void SystemDownloadManager::extract(const QString& archive)
         connect(&extractor, &ZipExtractor::finished, this, &SystemDownloadManager::onExtracted);
         listening_ = true;
     }
-    const int ticket = extractor.extract(archive, HTMLManager::instance().templates() + '/' + name);
-    extractions_.insert(ticket, archive);
+    // Never straight into the template's folder: an unpacking cut off by a full disk or a kill
+    // would leave cut files there, and the folder's new time would keep the check from
+    // fetching the archive again.
+    const QString templates = HTMLManager::instance().templates();
+    const Unpacking unpacking{archive, templates + "/." + name + ".unpacking", templates + '/' + name};
+    QDir(unpacking.staging).removeRecursively(); // what a cut-off unpacking left
+    extractions_.insert(extractor.extract(archive, unpacking.staging), unpacking);
 }
 
 void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int refused)
@@ -79,9 +86,13 @@ void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int
     const auto it = extractions_.find(ticket);
     if (it == extractions_.end())
         return;
-    const QString archive = it.value();
+    const Unpacking unpacking = it.value();
     extractions_.erase(it);
-    finishUnpack(archive, ok, refused);
+    if (ok)
+        ok = FolderMerge::moveInto(unpacking.staging, unpacking.target);
+    else
+        QDir(unpacking.staging).removeRecursively();
+    finishUnpack(unpacking.archive, ok, refused);
 }
 
 void SystemDownloadManager::finishUnpack(const QString& archive, bool ok, int refused)

@@ -31,8 +31,14 @@ private:
     void onExtracted(int ticket, bool ok, const QString& error, int refused);
     void finishUnpack(const QString& archive, bool ok, int refused);
 
+    struct Unpacking {
+        QString archive;
+        QString staging; // unpacked here first, merged into target once whole
+        QString target;
+    };
+
     int pending_ = 0; // signature checks and extractions under way
-    QHash<int, QString> extractions_;
+    QHash<int, Unpacking> extractions_;
     HttpClient signatures_;
     bool listening_ = false;
 };

@@ -76,7 +76,8 @@ void FileLoaderJob::onFinished()
         return; // a failed write has ended the job already
     reply_->deleteLater();
     reply_ = nullptr;
-    if (!ok || !file_->commit()) {
+    // The flush first: on a full disk QSaveFile's commit alone reports success.
+    if (!ok || !file_->flush() || !file_->commit()) {
         fail();
         return;
     }

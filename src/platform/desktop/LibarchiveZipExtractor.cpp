@@ -40,7 +40,8 @@ bool copyData(archive* in, archive* out, QString& error)
             error = QString::fromUtf8(archive_error_string(in));
             return false;
         }
-        if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN) {
+        // A failed write(2), a full disk among others, is only a warning to libarchive.
+        if (archive_write_data_block(out, block, size, offset) != ARCHIVE_OK) {
             error = QString::fromUtf8(archive_error_string(out));
             return false;
         }

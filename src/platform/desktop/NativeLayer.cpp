@@ -55,5 +55,8 @@ QQuickItem* NativeLayer::create(const QUrl& url, QObject* bridge)
         return nullptr;
     }
     item->setParentItem(parent);
+    // Owned by the container too, so it goes with the window while its QML engine still stands:
+    // a web view that outlives its engine crashes on its next navigation report.
+    item->setParent(parent);
     return item;
 }

@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include "SmallDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -74,4 +76,52 @@ TEST(AtomicFile, AFailedCopyKeepsTheOldFile)
     EXPECT_FALSE(AtomicFile::copy(target, dir.path() + "/folder.css")) << "a folder stands in the way";
     EXPECT_TRUE(QFileInfo(dir.path() + "/folder.css/inner").isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+}
+
+namespace {
+
+struct FullDiskWrite {
+    const char* name;
+    std::function<bool(const QString& target, const QString& source)> write;
+    qint64 bytes;
+};
+
+// Every kind of write on a disk with no byte left: false, and the old file as it was.
+void expectRefusedOnAFullDisk(const FullDiskWrite& w)
+{
+    SCOPED_TRACE(w.name);
+    SmallDisk disk(4 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs (" << disk.error().toStdString() << "): needs root";
+    const QString target = disk.path() + "/f.json";
+    const QString source = QDir::tempPath() + "/tarvel-atomicfile-source";
+    ASSERT_TRUE(AtomicFile::write(source, QByteArray(w.bytes, 'n')));
+    ASSERT_TRUE(AtomicFile::write(target, "{\"old\":true}"));
+    ASSERT_TRUE(disk.fillLeaving(0));
+    EXPECT_FALSE(w.write(target, source)) << "a write that did not land reported success";
+    EXPECT_EQ(AtomicFile::read(target).value_or(""), QByteArray("{\"old\":true}"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "only the file and the filling";
+    QFile::remove(source);
+}
+
+}
+
+TEST(AtomicFile, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+    const auto write = [](const QString& target, const QString& source) {
+        return AtomicFile::write(target, AtomicFile::read(source).value_or(""));
+    };
+    const auto replace = [](const QString& target, const QString& source) {
+        return AtomicFile::replace(target, AtomicFile::read(source).value_or(""));
+    };
+    const FullDiskWrite cases[] = {
+        {"write, smaller than a page", write, 100},
+        {"write, buffered", write, 5000},
+        {"write, beyond the buffer", write, 100000},
+        {"replace", replace, 5000},
+        {"copy, read whole", [](const QString& t, const QString& s) { return AtomicFile::copy(s, t); }, 5000},
+        {"copy, streamed", [](const QString& t, const QString& s) { return AtomicFile::copy(s, t); }, 5 * 1024 * 1024},
+    };
+    for (const FullDiskWrite& c : cases)
+        expectRefusedOnAFullDisk(c);
 }

@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 #include "TestPlatform.h"
+#include "SmallDisk.h"
 #include "ZipBuilder.h"
 
 #include "platform/desktop/LibarchiveZipExtractor.h"
@@ -146,3 +147,27 @@ INSTANTIATE_TEST_SUITE_P(Archives, ZipDamaged,
     ::testing::Values(DamagedCase{"NotAZip", "<html>not found</html>"}, DamagedCase{"Empty", ""},
         DamagedCase{"Truncated", ZipBuilder().file("a.txt", QByteArray(50000, 'a')).file("b.txt", "b").bytes().left(40)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that fills during the unpacking: the extraction fails, whichever entry meets it.
+TEST(ZipExtractionOnAFullDisk, IsReportedAsFailed)
+{
+    QByteArray text;
+    for (int i = 0; i < 100000; ++i)
+        text += char('a' + (i * 7919) % 26);
+    QTemporaryDir dir;
+    const QString archive = dir.path() + "/t.zip";
+    TestFiles::write(archive, ZipBuilder().file("colors.json", text.left(5000)).file("page.html", text).bytes());
+    for (const qint64 left : {qint64(0), qint64(4096), qint64(20000)}) {
+        SCOPED_TRACE(left);
+        SmallDisk disk(4 * 1024 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "cannot mount a small tmpfs (" << disk.error().toStdString() << "): needs root";
+        ASSERT_TRUE(disk.fillLeaving(left));
+        LibarchiveZipExtractor extractor;
+        std::optional<bool> ok;
+        QObject::connect(&extractor, &ZipExtractor::finished, [&](int, bool done, const QString&, int) { ok = done; });
+        extractor.extract(archive, disk.path() + "/demo");
+        ASSERT_TRUE(spinUntil([&] { return ok.has_value(); }));
+        EXPECT_FALSE(*ok) << "an unpacking that ran out of space reported success";
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "AppStorage.h"
+
+#include "core/Json.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+// One run of the real tarvel-app --headless to the end of its --run-for, with what it printed.
+class AppRun {
+public:
+    static constexpr double RUN_SECONDS = 3;
+
+    struct Outcome {
+        int exitCode = -1; // negative: it crashed or never ended
+        QByteArray output;
+        std::vector<Json> lines() const;                     // the JSON lines of stdout
+        bool printed(const std::string& dialog, const std::string& title) const; // a dialog line with that title
+    };
+
+    static Outcome toEnd(const AppStorage& storage, double runFor = RUN_SECONDS);
+};
