@@ -108,6 +108,8 @@ void MagazineDownloadManager::onJobCompleted()
     const QString archive = done.job->localZip();
     if (!archive.isEmpty())
         extracting_[archive] = done.issue;
+    else
+        listFinished(done.issue); // the issue folder is there already
     endCurrentJob();
     FileExtractor::instance().add(archive);
     runQueue();
@@ -159,12 +161,21 @@ void MagazineDownloadManager::onExtractionFailed(const QString& archive)
 
 void MagazineDownloadManager::finishIssue(const Issue& issue, const QString& folder)
 {
-    LocalMagazineManager::instance().add(issue.id, issue.record);
     if (JsonText::string(issue.details, "format") == "pdf")
         IssueFolderTidier::tidy(folder);
     if (AtomicFile::write(folder + "/data.json", JsonText::dump(issue.details)))
         SystemServices::instance().excludeFromBackup(folder + "/data.json");
+    // Listed last, so a listed issue is always complete, whenever the app is killed.
+    LocalMagazineManager::instance().add(issue.id, issue.record);
     fetchCover(issue, folder);
+}
+
+void MagazineDownloadManager::listFinished(const Issue& issue)
+{
+    // Its details are written only once the issue is complete: a kill came before the listing.
+    LocalMagazineManager& local = LocalMagazineManager::instance();
+    if (!local.list().contains(JsonText::utf8(issue.id)) && QFileInfo::exists(folder() + '/' + issue.id + "/data.json"))
+        local.add(issue.id, issue.record);
 }
 
 void MagazineDownloadManager::fetchCover(const Issue& issue, const QString& folder)

@@ -50,6 +50,7 @@ private:
     void onExtracted(const QString& archive, const QString& folder);
     void onExtractionFailed(const QString& archive);
     void finishIssue(const Issue& issue, const QString& folder);
+    void listFinished(const Issue& issue);
     void fetchCover(const Issue& issue, const QString& folder);
     void closeAndGoBack();
     static void showError();

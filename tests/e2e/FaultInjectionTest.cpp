@@ -8,7 +8,6 @@
 
 #include "core/Json.h"
 
-#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>

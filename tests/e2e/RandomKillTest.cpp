@@ -10,7 +10,6 @@
 #include "core/Json.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -151,6 +150,10 @@ TEST_P(RandomKills, SigkillAtARandomMomentLeavesWholeFilesAndTheNextRunRepairs)
         const std::string when = "after kill " + std::to_string(kill + 1) + " at " + std::to_string(ms) + " ms";
         ASSERT_TRUE(killWithin(*storage, server, ms)) << "the window never opened or the app ended first, " << when;
         StoredFiles::expectWhole(StoredFiles::under(storage->path()), when);
+        if (moment.bigIssue)
+            std::cout << "[ kills    ] kill " << kill + 1 << " at " << ms << " ms: "
+                      << (QDir(storage->path() + "/magazines/TV02_tmp").exists() ? "mid-extraction" : "after the extraction")
+                      << std::endl;
         if (moment.freshStorage)
             repair(*storage);
         if (HasFailure())

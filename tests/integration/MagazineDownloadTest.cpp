@@ -134,6 +134,19 @@ TEST_F(MagazineDownload, AnIssueOnTheDeviceAlreadyIsNotFetchedAgain)
     EXPECT_EQ(TestFiles::read(issueFolder("TV01") + "/magazine.pdf"), "mine");
 }
 
+// A kill between writing an issue's details and listing it: asked again, it is listed, not fetched.
+TEST_F(MagazineDownload, AFinishedIssueThatAKillLeftUnlistedIsListedWhenAskedAgain)
+{
+    TestFiles::write(issueFolder("TV01") + "/magazine.pdf", "finished");
+    TestFiles::write(issueFolder("TV01") + "/data.json", R"({"issueid":"TV01"})");
+    server.clearRequests();
+    download("TV01", {{"issueid", "TV01"}, {"name", "first"}});
+    ASSERT_TRUE(spinUntil([] { return LocalMagazineManager::instance().list().contains("TV01"); }));
+    EXPECT_EQ(LocalMagazineManager::instance().list()["TV01"]["name"], "first");
+    EXPECT_TRUE(server.requestsTo("/data/magazines/issues/").empty());
+    EXPECT_EQ(TestFiles::read(issueFolder("TV01") + "/magazine.pdf"), "finished");
+}
+
 TEST_F(MagazineDownload, ADamagedArchiveClosesTheSpinnerAndTheNextIssueGoesOn)
 {
     zip.damaged = {"TV01.zip"};
