@@ -108,8 +108,9 @@ protected:
         return reports;
     }
 
-    LocalHttpServer server;
     TestPlatform platform;
+    // What the server's routes read, declared before the server: it stops first, so no request
+    // still in flight at the end reads them once they are gone.
     std::mutex mutex;
     std::string application = sampleDocument().dump();
     int applicationStatus = 200;
@@ -120,6 +121,7 @@ protected:
     QStringList handOut;
     QStringList topics;
     int newsstandStarts = 0;
+    LocalHttpServer server;
 };
 
 TEST_F(DataManagerSync, QueuesEveryAssetAndCutsItsReferenceToTheFileName)
