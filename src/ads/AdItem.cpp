@@ -3,6 +3,8 @@
 #include "core/SafePath.h"
 #include "templates/DataManager.h"
 
+#include <limits>
+
 namespace {
 QString advertFile(const Json& entry, const char* key)
 {
@@ -19,7 +21,9 @@ AdItem::AdItem(const Json& entry, QObject* parent)
 {
     if (!entry.is_object())
         return;
-    if (auto it = entry.find("time"); it != entry.end() && it->is_number() && it->get<double>() > 0)
+    // A time beyond quint32 has no value of its own (the cast would be undefined): no time, like text.
+    if (auto it = entry.find("time"); it != entry.end() && it->is_number() && it->get<double>() > 0
+        && it->get<double>() <= double(std::numeric_limits<quint32>::max()))
         time_ = quint32(it->get<double>());
     if (auto it = entry.find("data"); it != entry.end() && it->is_object())
         data_ = *it;

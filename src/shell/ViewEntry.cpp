@@ -4,6 +4,9 @@
 #include "core/TVKTools.h"
 #include "platform/Folders.h"
 
+#include <cmath>
+#include <limits>
+
 QString ViewEntry::text(const Json& entry, const char* key) { return JsonText::string(entry, key); }
 
 bool ViewEntry::flag(const Json& entry, const char* key)
@@ -16,10 +19,12 @@ bool ViewEntry::flag(const Json& entry, const char* key)
 
 bool ViewEntry::passesPlatform(const Json& entry, bool isIOS)
 {
+    // A number beyond int names no platform; casting it would be undefined.
     int platform = Configuration::PLATTFORM_ALL;
     if (entry.is_object())
-        if (auto it = entry.find("platform"); it != entry.end() && it->is_number())
-            platform = it->get<int>();
+        if (auto it = entry.find("platform"); it != entry.end() && it->is_number()
+            && std::abs(it->get<double>()) <= double(std::numeric_limits<int>::max()))
+            platform = int(it->get<double>());
     return platform != (isIOS ? Configuration::PLATTFORM_ANDROID : Configuration::PLATTFORM_IOS);
 }
 

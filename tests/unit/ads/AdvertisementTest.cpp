@@ -72,7 +72,7 @@ TEST_F(AdvertisementTest, APictureStaysForItsTimeAfterItHasLoaded)
         Json time;
         int stays;
     };
-    for (const Case& c : {Case{5000, 5000}, Case{nullptr, 0}, Case{"soon", 0}}) {
+    for (const Case& c : {Case{5000, 5000}, Case{nullptr, 0}, Case{"soon", 0}, Case{1e99, 0}}) {
         TestPlatform platform;
         ViewManager::instance().setMain(Json::array());
         MainView::instance();

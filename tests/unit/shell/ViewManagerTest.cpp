@@ -69,15 +69,15 @@ TEST_F(ViewManagerTest, AnEmptyListLeavesOnlyTheSideMenuNavigatorAndAnEarlierSta
 TEST_F(ViewManagerTest, PlatformEntriesOnAndroid)
 {
     ViewManager::instance().setMain(Json::array({page("All", "a", {{"platform", 0}}), page("iOS", "b", {{"platform", 1}}),
-        page("Android", "c", {{"platform", 2}}), page("Unset", "d")}));
-    EXPECT_EQ(labels(ViewManager::instance()), (QStringList{"All", "Android", "Unset", "subNavigator"}));
+        page("Android", "c", {{"platform", 2}}), page("Unset", "d"), page("Beyond int", "e", {{"platform", 1e99}})}));
+    EXPECT_EQ(labels(ViewManager::instance()), (QStringList{"All", "Android", "Unset", "Beyond int", "subNavigator"}));
 }
 
 TEST_F(ViewManagerOnIOS, PlatformEntriesOnIOS)
 {
     ViewManager::instance().setMain(Json::array({page("All", "a", {{"platform", 0}}), page("iOS", "b", {{"platform", 1}}),
-        page("Android", "c", {{"platform", 2}}), page("Unset", "d")}));
-    EXPECT_EQ(labels(ViewManager::instance()), (QStringList{"All", "iOS", "Unset", "subNavigator"}));
+        page("Android", "c", {{"platform", 2}}), page("Unset", "d"), page("Beyond int", "e", {{"platform", 1e99}})}));
+    EXPECT_EQ(labels(ViewManager::instance()), (QStringList{"All", "iOS", "Unset", "Beyond int", "subNavigator"}));
 }
 
 TEST_F(ViewManagerTest, SearchMainIndexFollowsWhatEachTabShows)
