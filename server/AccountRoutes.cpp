@@ -90,7 +90,7 @@ void registration(AccountStore& store, const httplib::Request& req, httplib::Res
     const AccountStore::Subscriber s = store.add(email, password, username, req.get_param_value("hasnewsletter") == "1",
         std::atoll(req.get_param_value("registeredin").c_str()));
     Json r = response(1, "Registered");
-    r["subscriber"] = {{"username", s.username}, {"id", s.id}};
+    r["subscriber"] = {{"username", s.username}, {"id", s.id}, {"hash", s.hash}};
     DemoServer::sendJson(res, {{"response", r}});
 }
 

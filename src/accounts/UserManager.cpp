@@ -423,6 +423,8 @@ void UserManager::registerAccount(const QString& email, const QString& password,
                 navigate("user");
                 setUsername(newName);
                 setSubscriberID(id);
+                // The new account's own hash, never an earlier account's: a rename addresses it.
+                hash_ = subscriber.contains("hash") ? text(subscriber, "hash") : QString();
                 saveData();
                 alert(key("success"), key("registrationSuccess"), false, [this](int) { navigate("user"); });
                 return;

@@ -75,6 +75,10 @@ TEST_F(AccountFlow, EveryAccountActionOfThePagesInTheRunningApp)
     const Json registered = server.requestsTo("/api/subscribers.json").back();
     EXPECT_EQ(registered["params"]["hasnewsletter"], "1");
     EXPECT_EQ(registered["status"], 200);
+    // The new account can choose another name at once: its rename addresses its own hash.
+    ASSERT_TRUE(app->send({{"action", "changeUsername"}, {"username", "E2eRenamed"}}));
+    EXPECT_TRUE(userBecomes("username", "E2eRenamed"));
+    EXPECT_TRUE(accountPageComesUp());
 
     // Password recovery for a known and an unknown address.
     const struct {

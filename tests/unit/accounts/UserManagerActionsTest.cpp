@@ -148,6 +148,35 @@ TEST_F(UserActions, ASuccessfulRegistrationStoresTheAccount)
     EXPECT_TRUE(user().loggedin());
 }
 
+TEST_F(UserActions, ARegistrationTakesTheNewAccountsHashAndNeverKeepsAnEarlierOne)
+{
+    const struct {
+        const char* subscriber;
+        const char* hash;
+    } cases[] = {
+        {R"({"username":"Ann","id":17,"hash":"h17"})", "h17"},
+        {R"({"username":"Ann","id":17})", ""}, // a server that sends none
+    };
+    size_t renames = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subscriber);
+        server.answer("/subscribers/login.json", loginAnswer(1)); // an earlier account, hash "h42"
+        user().login("alice@example.org", "pw123456");
+        ASSERT_NE(nextAlert(), nullptr);
+        platform.dialogs.answer(DialogCodes::USER_DIALOG, 0);
+        server.answer("/api/subscribers.json", std::string(R"({"response":{"status":1,"message":"ok","subscriber":)") + c.subscriber + "}}");
+        user().registerAccount("ann@example.org", "pw123456", 0, "Ann");
+        ASSERT_NE(nextAlert(), nullptr);
+        platform.dialogs.answer(DialogCodes::USER_DIALOG, 0);
+        EXPECT_EQ(storedRecord()["hash"], c.hash);
+        user().changeUsername("Annabel");
+        ASSERT_TRUE(spinUntil([&] { return server.receivedTo("/api/subscribers/").size() > renames; }));
+        EXPECT_EQ(server.receivedTo("/api/subscribers/").back().path, std::string("/data/live/2/api/subscribers/") + c.hash + ".json");
+        renames = server.receivedTo("/api/subscribers/").size();
+    }
+    EXPECT_TRUE(server.receivedTo("/api/subscribers/h42.json").empty()) << "the earlier account is never renamed";
+}
+
 TEST_F(UserActions, LogoutKeepsTheTwitterConnectionAndRemovesTheForumCookie)
 {
     server.answer("/subscribers/login.json", loginAnswer(1));
