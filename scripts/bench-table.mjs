@@ -3,7 +3,7 @@
 // Markdown table and writes it into docs/performance.md between its two markers.
 // Usage: node bench-table.mjs ROWS_FILE DOC_FILE COMMIT
 import { readFileSync, writeFileSync, existsSync } from 'node:fs';
-import { cpus } from 'node:os';
+import { cpus, loadavg } from 'node:os';
 
 const [rowsFile, docFile, commit] = process.argv.slice(2);
 const rows = readFileSync(rowsFile, 'utf8').split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
@@ -14,7 +14,7 @@ const cell = (s) => String(s ?? '').replaceAll('|', '\\|');
 const verdict = (r) => (r.met === true ? 'met' : r.met === false ? '**not met**' : '');
 
 const lines = [
-  `${cpus().length} cores, ${new Date().toISOString().replace(/\.\d+Z$/, 'Z')}, commit ${commit}. Medians of the runs shown; the ratio is figure ÷ baseline, both measured in the same run.`,
+  `${cpus().length} cores, load average ${loadavg().map((l) => l.toFixed(1)).join(' / ')} (1 / 5 / 15 min, at the end), ${new Date().toISOString().replace(/\.\d+Z$/, 'Z')}, commit ${commit}. Medians of the runs shown; the ratio is figure ÷ baseline, both measured in the same run.`,
   '',
   '| Bench | Figure | Median | Runs | Baseline | Baseline median | Ratio | Goal | |',
   '|---|---|---|---|---|---|---|---|---|',

@@ -7,7 +7,8 @@
 set -euo pipefail
 BUILD="$1"; shift
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-RUNS="${BENCH_RUNS:-3}"
+export BENCH_RUNS="${BENCH_RUNS:-3}" # programs of their own read it too
+RUNS="$BENCH_RUNS"
 OUT="$(mktemp -d /tmp/tarvel-bench.XXXXXX)"
 trap 'rm -rf "$OUT"' EXIT
 ROWS="$OUT/rows"

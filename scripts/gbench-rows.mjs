@@ -1,5 +1,6 @@
 // Google Benchmark's JSON output (with repetitions) → the bench table's rows. A benchmark named
 // X_Baseline/ARGS is the baseline of X/ARGS; a counter curl_s is a baseline of curl in seconds.
+// Figures are named without the "BM_" of the functions.
 // Usage: node gbench-rows.mjs AREA JSON_FILE
 import { readFileSync } from 'node:fs';
 
@@ -16,10 +17,10 @@ const byName = new Map(medians.map((b) => [b.run_name, b]));
 for (const b of medians) {
   if (b.run_name.includes('_Baseline')) continue;
   const base = byName.get(b.run_name.replace(/^([^/]+)/, '$1_Baseline'));
-  const r = { bench: area, figure: b.run_name.replace(/\/(iterations:\d+|manual_time|real_time)/g, ''), median: ms(b), unit: 'ms', runs: runs(b.run_name) };
+  const r = { bench: area, figure: b.run_name.replace(/^BM_/, '').replace(/\/(iterations:\d+|manual_time|real_time)/g, ''), median: ms(b), unit: 'ms', runs: runs(b.run_name) };
   if (base) Object.assign(r, { baseline: base.label || 'baseline', baselineMedian: ms(base), ratio: ms(b) / ms(base) });
   else if (typeof b.curl_s === 'number') Object.assign(r, { baseline: 'curl ×10', baselineMedian: b.curl_s * 1e3, ratio: ms(b) / (b.curl_s * 1e3) });
-  const extra = Object.entries(b).filter(([k, v]) => typeof v === 'number' && !['real_time', 'cpu_time', 'iterations', 'repetitions', 'repetition_index', 'threads', 'family_index', 'per_family_instance_index', 'curl_s', 'app_vs_curl', 'items_per_second'].includes(k));
+  const extra = Object.entries(b).filter(([k, v]) => typeof v === 'number' && !['real_time', 'cpu_time', 'iterations', 'repetitions', 'repetition_index', 'threads', 'family_index', 'per_family_instance_index', 'curl_s', 'app_vs_curl', 'items_per_second', 'bytes_per_second'].includes(k));
   if (extra.length) r.note = extra.map(([k, v]) => `${k} ${Number.isInteger(v) ? v : v.toFixed(1)}`).join(', ');
   const g = GOALS[r.figure.split('/')[0]];
   if (g && r.ratio !== undefined) Object.assign(r, { goal: g.goal, met: g.met(r) });

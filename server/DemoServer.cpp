@@ -1,14 +1,42 @@
 #include "DemoServer.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <zlib.h>
 
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int ListenQueue = 128;
+
+// cpp-httplib's library listens with a queue of 5, which its headers cannot change: a client
+// opening ten connections at once sees some dropped and retried a second later. Listening again
+// on the bound socket widens the queue.
+void widenListenQueue(int port)
+{
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        sockaddr_in address{};
+        socklen_t addressSize = sizeof address;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening
+            && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressSize) == 0 && address.sin_family == AF_INET
+            && ntohs(address.sin_port) == port)
+            ::listen(fd, ListenQueue);
+    }
+}
 
 // A gzip stream of the text (zlib's default level, as web servers use for dynamic bodies).
 std::string gzip(const std::string& text)
@@ -72,6 +100,8 @@ void DemoServer::route(const std::string& method, const std::string& pattern, Ha
 int DemoServer::bind(int port)
 {
     port_ = port == 0 ? http_.bind_to_any_port("127.0.0.1") : (http_.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (port_ > 0)
+        widenListenQueue(port_);
     return port_;
 }
 

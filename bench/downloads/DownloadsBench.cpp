@@ -1,4 +1,6 @@
-// Whole-run timings of the download queues against the demo server, side by side with curl.
+// Whole-run timings of both download queues against the demo server on loopback, each beside
+// curl fetching the same files in the same round: 500 small files (curl ten at a time, as the
+// queues) and one 200 MB file (one curl transfer), and the memory the large one needs.
 #include "DemoServerProcess.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
@@ -14,10 +16,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -26,8 +29,9 @@ constexpr int Assets = 500;
 constexpr int AssetBytes = 20 * 1024;
 constexpr int PresentJobs = 10000;
 constexpr qint64 BigBytes = 200LL * 1024 * 1024;
-constexpr int Rounds = 3;
+constexpr int LimitMs = 120000;
 
+const QString BigPath = "/data/live/2/app/big/big.bin";
 QString assetPath(int i) { return QString("/data/live/2/app/bench/%1.bin").arg(i, 3, 10, QChar('0')); }
 
 void makeData(const QString& data)
@@ -45,48 +49,115 @@ void makeData(const QString& data)
     file.resize(BigBytes);
 }
 
+// Runs the event loop as the app does, woken by each event, until done(): the tests' spinUntil
+// sleeps a millisecond between passes, which would add to every transfer's end.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer heartbeat; // bounds each wait, so the time limit is seen
+    heartbeat.start(50);
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[(values.size() - 1) / 2];
 }
 
-// The system queue fetching every asset; milliseconds, and the most requests the server saw at once.
-// With a delay on every answer the server sees how many transfers the queue really keeps open.
-std::pair<double, int> systemBatch(const DemoServerProcess& server, int delayMs = 0)
+qint64 statusKb(const char* field)
 {
-    server.clearFaults();
-    if (delayMs > 0)
-        server.addFault({{"path", "/data/live/2/app/bench/"}, {"prefix", true}, {"delayMs", delayMs}});
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5"); // the peak starts again from the present size
+}
+
+enum class Queue { System, Content };
+const char* nameOf(Queue q) { return q == Queue::System ? "system queue" : "content queue"; }
+
+DownloadManager& queueOf(Queue q)
+{
+    if (q == Queue::System)
+        return SystemDownloadManager::instance();
+    return ContentDownloadManager::instance();
+}
+
+struct Batch {
+    double ms = -1;
+    double peakMb = 0; // resident size above the level before the batch
+};
+
+// One queue fetching paths into a fresh storage folder; ms stays -1 unless every file arrived whole.
+Batch runBatch(const DemoServerProcess& server, Queue q, const QStringList& paths, qint64 bytesEach)
+{
     TestPlatform platform(false);
     platform.useServer(server.origin());
-    server.clearRequests();
-    SystemDownloadManager& queue = SystemDownloadManager::instance();
+    DownloadManager& queue = queueOf(q);
+    const char* type = q == Queue::System ? DownloadJob::SYSTEM : DownloadJob::DOWNLOADS;
+    QStringList locals;
+    for (const QString& path : paths) {
+        auto* job = new DownloadJob(server.origin() + path, type);
+        locals << job->local();
+        queue.add(job);
+    }
+    const qint64 before = statusKb("VmRSS:");
+    resetPeak();
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < Assets; ++i)
-        queue.add(new DownloadJob(server.origin() + assetPath(i), DownloadJob::SYSTEM));
     queue.checkQueue();
-    spinUntil([&] { return queue.completed(); }, 120000);
+    waitUntil([&] { return queue.completed(); }, LimitMs);
+    Batch batch;
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    server.clearFaults();
-    return {ms, int(server.requests()["peakConcurrent"].get<int>())};
+    batch.peakMb = double(statusKb("VmHWM:") - before) / 1024;
+    const bool whole = std::all_of(locals.begin(), locals.end(), [&](const QString& f) { return QFileInfo(f).size() == bytesEach; });
+    if (whole)
+        batch.ms = ms;
+    return batch;
 }
 
-double curlBatch(const DemoServerProcess& server)
+// curl fetching the same paths, ten transfers at a time; -1 when it fails.
+double curlBatch(const DemoServerProcess& server, const QStringList& paths)
 {
     QTemporaryDir out;
     QFile config(out.path() + "/urls.txt");
     config.open(QIODevice::WriteOnly);
-    for (int i = 0; i < Assets; ++i)
-        config.write(QString("url = \"%1%2\"\noutput = \"%3/%4.bin\"\n").arg(server.origin(), assetPath(i), out.path()).arg(i).toUtf8());
+    for (int i = 0; i < paths.size(); ++i)
+        config.write(QString("url = \"%1%2\"\noutput = \"%3/%4.bin\"\n").arg(server.origin(), paths[i], out.path()).arg(i).toUtf8());
     config.close();
     QProcess curl;
     QElapsedTimer timer;
     timer.start();
     curl.start("curl", {"--silent", "--fail", "--parallel", "--parallel-max", "10", "-K", config.fileName()});
-    curl.waitForFinished(120000);
-    return double(timer.nsecsElapsed()) / 1e6;
+    const bool ok = curl.waitForFinished(LimitMs) && curl.exitCode() == 0;
+    return ok ? double(timer.nsecsElapsed()) / 1e6 : -1;
+}
+
+// The most requests the server held at once while the system queue fetched every asset with
+// each answer delayed: without the delay each small answer ends before the next one starts.
+int peakConcurrent(const DemoServerProcess& server, const QStringList& paths)
+{
+    server.clearFaults();
+    server.addFault({{"path", "/data/live/2/app/bench/"}, {"prefix", true}, {"delayMs", 20}});
+    server.clearRequests();
+    runBatch(server, Queue::System, paths, AssetBytes);
+    server.clearFaults();
+    return server.requests()["peakConcurrent"].get<int>();
 }
 
 // Every file present: the batch costs no transfer.
@@ -111,33 +182,18 @@ double presentBatch()
     return queue.completed() ? ms : -1;
 }
 
-qint64 statusKb(const char* field)
+void timeRow(const QString& figure, const std::vector<double>& app, const std::vector<double>& curl, const char* baseline)
 {
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').first().toLongLong();
-    return -1;
+    const double ratio = median(app) / median(curl);
+    std::printf("{\"bench\":\"downloads\",\"figure\":\"%s\",\"median\":%.1f,\"unit\":\"ms\",\"runs\":%zu,"
+                "\"baseline\":\"%s\",\"baselineMedian\":%.1f,\"ratio\":%.3f,\"goal\":\"≤ 1.5× curl\",\"met\":%s}\n",
+        qPrintable(figure), median(app), app.size(), baseline, median(curl), ratio, ratio <= 1.5 ? "true" : "false");
 }
 
-// Peak memory growth while one 200 MB file streams to disk, in megabytes.
-double bigDownload(const DemoServerProcess& server)
+void plainRow(const QString& figure, double value, const char* unit, int runs, const char* goal, bool met)
 {
-    TestPlatform platform(false);
-    platform.useServer(server.origin());
-    ContentDownloadManager& queue = ContentDownloadManager::instance();
-    queue.add(new DownloadJob(server.origin() + "/data/live/2/app/big/big.bin", DownloadJob::DOWNLOADS));
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5"); // resets the peak to the current size
-    clear.close();
-    const qint64 before = statusKb("VmRSS:");
-    queue.checkQueue();
-    spinUntil([&] { return queue.completed(); }, 120000);
-    const qint64 peak = statusKb("VmHWM:");
-    const bool whole = QFileInfo(platform.folders.storage() + "/content/images/downloads/big.bin").size() == BigBytes;
-    return whole ? double(peak - before) / 1024 : -1;
+    std::printf("{\"bench\":\"downloads\",\"figure\":\"%s\",\"median\":%.1f,\"unit\":\"%s\",\"runs\":%d,\"goal\":\"%s\",\"met\":%s}\n",
+        qPrintable(figure), value, unit, runs, goal, met ? "true" : "false");
 }
 
 }
@@ -145,6 +201,7 @@ double bigDownload(const DemoServerProcess& server)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 3);
     QTemporaryDir data;
     makeData(data.path());
     DemoServerProcess server(data.path());
@@ -152,35 +209,46 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench-downloads: the demo server did not start\n");
         return 1;
     }
-    std::vector<double> queueMs, curlMs, presentMs;
-    const int peak = systemBatch(server, 20).second;
-    int peakFast = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        const auto [ms, concurrent] = systemBatch(server);
-        queueMs.push_back(ms);
-        peakFast = std::max(peakFast, concurrent);
-        curlMs.push_back(curlBatch(server));
-        presentMs.push_back(presentBatch());
+    QStringList small;
+    for (int i = 0; i < Assets; ++i)
+        small << assetPath(i);
+    const QStringList big{BigPath};
+
+    const int peak = peakConcurrent(server, small);
+    struct Series {
+        std::vector<double> smallMs, bigMs, bigPeakMb;
+    } series[2];
+    std::vector<double> curlSmall, curlBig, present;
+    // Rounds interleave the clients, so load from elsewhere falls on all of them alike.
+    for (int round = 0; round < rounds; ++round) {
+        for (Queue q : {Queue::System, Queue::Content}) {
+            Series& s = series[int(q)];
+            s.smallMs.push_back(runBatch(server, q, small, AssetBytes).ms);
+            const Batch b = runBatch(server, q, big, BigBytes);
+            s.bigMs.push_back(b.ms);
+            s.bigPeakMb.push_back(b.peakMb);
+        }
+        curlSmall.push_back(curlBatch(server, small));
+        curlBig.push_back(curlBatch(server, big));
+        present.push_back(presentBatch());
     }
-    const double memory = bigDownload(server);
-    const double ratio = median(queueMs) / median(curlMs);
-    std::printf("| downloads | measure | value | goal |\n|---|---|---|---|\n");
-    std::printf("| system queue, %d assets, 20 ms server delay | peak requests at the server | %d | 10 |\n", Assets, peak);
-    std::printf("| system queue, %d assets of 20 KB | peak requests at the server | %d | at most 10 |\n", Assets, peakFast);
-    std::printf("| system queue, %d assets of 20 KB | median of %d runs | %.0f ms | |\n", Assets, Rounds, median(queueMs));
-    std::printf("| curl --parallel-max 10, same files | median of %d runs | %.0f ms | |\n", Rounds, median(curlMs));
-    std::printf("| queue / curl | ratio | %.2f | at most 1.5 |\n", ratio);
-    std::printf("| %d jobs, all files present | median of %d runs | %.0f ms | under 1000 ms |\n", PresentJobs, Rounds,
-        median(presentMs));
-    std::printf("| one 200 MB download | peak memory growth | %.1f MB | under 50 MB |\n", memory);
-    // The same figures as rows of the bench table (scripts/bench.sh).
-    std::printf("{\"bench\":\"downloads\",\"figure\":\"system queue, %d assets of 20 KB\",\"median\":%.1f,\"unit\":\"ms\","
-                "\"runs\":%d,\"baseline\":\"curl ×10\",\"baselineMedian\":%.1f,\"ratio\":%.3f,\"goal\":\"≤ 1.5× curl\",\"met\":%s}\n",
-        Assets, median(queueMs), Rounds, median(curlMs), ratio, ratio <= 1.5 ? "true" : "false");
-    std::printf("{\"bench\":\"downloads\",\"figure\":\"%d jobs, all files present\",\"median\":%.1f,\"unit\":\"ms\",\"runs\":%d,"
-                "\"goal\":\"< 1000 ms\",\"met\":%s}\n",
-        PresentJobs, median(presentMs), Rounds, median(presentMs) < 1000 ? "true" : "false");
-    std::printf("{\"bench\":\"downloads\",\"figure\":\"one 200 MB download: peak memory growth\",\"median\":%.1f,\"unit\":\"MB\","
-                "\"runs\":1,\"goal\":\"< 50 MB\",\"met\":%s}\n", memory, memory < 50 ? "true" : "false");
+    const auto failed = [](const std::vector<double>& v) { return std::any_of(v.begin(), v.end(), [](double x) { return x < 0; }); };
+    for (const auto* v : {&series[0].smallMs, &series[0].bigMs, &series[1].smallMs, &series[1].bigMs, &curlSmall, &curlBig})
+        if (failed(*v)) {
+            std::fprintf(stderr, "bench-downloads: a transfer failed or a file arrived incomplete\n");
+            return 1;
+        }
+
+    plainRow(QString("system queue, %1 files, every answer 20 ms late: peak requests at the server").arg(Assets), peak,
+        "requests", 1, "10 (ten per queue)", peak == 10);
+    for (Queue q : {Queue::System, Queue::Content}) {
+        const Series& s = series[int(q)];
+        timeRow(QString("%1, %2 files of 20 KB").arg(nameOf(q)).arg(Assets), s.smallMs, curlSmall, "curl ×10");
+        timeRow(QString("%1, one 200 MB file").arg(nameOf(q)), s.bigMs, curlBig, "curl");
+        const double memory = median(s.bigPeakMb);
+        plainRow(QString("%1, one 200 MB file: peak memory growth").arg(nameOf(q)), memory, "MB", rounds, "< 50 MB", memory < 50);
+    }
+    plainRow(QString("%1 jobs, all files present").arg(PresentJobs), median(present), "ms", rounds, "< 1000 ms",
+        !failed(present) && median(present) < 1000);
     return 0;
 }

@@ -117,13 +117,15 @@ void BM_IssueArchiveCurl(benchmark::State& state)
             state.SkipWithError("curl failed");
     }
     state.SetBytesProcessed(state.iterations() * data().size());
+    state.SetLabel("curl -o");
 }
 
 }
 
-// Side by side on the same file and server; real time, as the transfer is the process's waiting.
-BENCHMARK(BM_IssueArchiveApp)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IssueArchiveCurl)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Side by side on the same file and server, curl as the app's baseline; real time, as the
+// transfer is the process's waiting.
+BENCHMARK(BM_IssueArchiveApp)->Name("IssueArchive")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssueArchiveCurl)->Name("IssueArchive_Baseline")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 // Cold start of the headless app against the demo server on loopback: the launch image's first
 // frame, the advertisement and start-up complete, on a first launch (empty storage folder) and on
-// later launches (everything stored). Baseline: curl fetching the same requests ten at a time.
+// later launches (everything stored), for the sample data and for a generated content set of
+// 2,000 articles. Baseline: curl fetching the same requests ten at a time.
 // Prints one JSON row per figure (see scripts/bench.sh). Usage: node startup.mjs BUILD [runs]
 import { spawn, execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
@@ -17,9 +18,19 @@ const LIMIT_MS = 30000;
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.floor((s.length - 1) / 2)] : null; };
 const row = (r) => console.log(JSON.stringify({ bench: 'startup', ...r }));
 
+// The sample data, or a copy of it whose content is a generated set of the default size.
+function dataFolder(generated) {
+  const sample = join(root, 'server', 'data');
+  if (!generated) return sample;
+  const data = join(work, 'generated-data');
+  cpSync(sample, data, { recursive: true });
+  execFileSync(join(build, 'server', 'tarvel-demo-server'), ['--generate-content', '--out', data], { stdio: 'ignore' });
+  return data;
+}
+
 // The demo server with a package key made for this run, as in scripts/demo.sh.
-function startServer() {
-  const args = ['--port', '0', '--data', join(root, 'server', 'data'), '--db', join(work, 'accounts.db')];
+function startServer(data) {
+  const args = ['--port', '0', '--data', data, '--db', join(work, `accounts-${Date.now()}.db`)];
   let publicKey = '';
   try {
     const pem = join(work, 'package-key.pem');
@@ -111,57 +122,68 @@ async function series(origin, prepare, settings) {
   return results;
 }
 
-function report(kind, results) {
+function report(set, kind, results) {
   const pick = (k) => results.map((r) => r[k]).filter((v) => v !== undefined);
   const curl = results[0].curl;
   const complete = pick('complete');
   const frame = median(pick('firstFrame'));
-  row({ figure: `${kind}: first frame`, median: frame, unit: 'ms', runs: results.length, goal: '≤ 400 ms',
+  const name = `${kind}, ${set}`;
+  row({ figure: `${name}: first frame`, median: frame, unit: 'ms', runs: results.length, goal: '≤ 400 ms',
     met: frame === null ? null : frame <= 400 });
   const ad = median(pick('advertisement'));
   if (ad !== null)
-    row({ figure: `${kind}: advertisement shows`, median: ad, unit: 'ms', runs: pick('advertisement').length,
+    row({ figure: `${name}: advertisement shows`, median: ad, unit: 'ms', runs: pick('advertisement').length,
       goal: kind === 'later launch' ? '≤ 1500 ms' : null, met: kind === 'later launch' ? ad <= 1500 : null });
   const adTime = median(pick('adTime')) || 0;
   if (complete.length) {
     const m = median(complete);
     const later = kind === 'later launch';
-    row({ figure: `${kind}: start-up complete`, median: m, unit: 'ms', runs: complete.length,
+    row({ figure: `${name}: start-up complete`, median: m, unit: 'ms', runs: complete.length,
       baseline: `curl ×10, ${curl.requests} requests`, baselineMedian: curl.ms, ratio: m / curl.ms,
       goal: later ? `≤ 1500 ms + advertisement ${adTime} ms` : null, met: later ? m <= 1500 + adTime : null });
   } else {
     const steps = results.map((r) => r.lastStep).filter(Boolean);
     const m = median(steps.map((s) => s.ms));
-    row({ figure: `${kind}: last start-up step (${steps.length ? steps[steps.length - 1].name : 'none'})`, median: m,
+    row({ figure: `${name}: last start-up step (${steps.length ? steps[steps.length - 1].name : 'none'})`, median: m,
       unit: 'ms', runs: steps.length, baseline: `curl ×10, ${curl.requests} requests`, baselineMedian: curl.ms,
       ratio: m === null ? null : m / curl.ms, goal: null, met: null,
       note: 'start-up complete was not reported' });
   }
 }
 
-const { server, origin, publicKey } = await startServer();
+// One content set: first launches, then later launches on copies of a storage folder that a
+// launch left after it had run its course (start-up complete and a few seconds more).
+async function contentSet(set, slug, generated) {
+  const { server, origin, publicKey } = await startServer(dataFolder(generated));
+  try {
+    const settings = join(work, 'settings.json');
+    writeFileSync(settings, readFileSync(join(build, 'app', 'bundle', 'settings.json'), 'utf8')
+      .replaceAll('http://127.0.0.1:8080', origin).replace(/"packageKey": *""/, `"packageKey": "${publicKey}"`));
+
+    const first = await series(origin, (i) => join(work, `first-${slug}-${i}`), settings);
+    report(set, 'first launch', first);
+
+    const seed = join(work, `seed-${slug}`);
+    const complete = median(first.map((r) => r.complete).filter((v) => v !== undefined)) || LIMIT_MS;
+    await new Promise((resolve) => {
+      const app = spawn(join(build, 'app', 'tarvel-app'), ['--headless', '--run-for', String(Math.max(12, Math.ceil(complete / 1000) + 8)),
+        '--settings', settings, '--storage', seed, '--documents', join(work, 'documents')], { stdio: 'ignore' });
+      app.on('exit', resolve);
+    });
+    const later = await series(origin, (i) => {
+      const storage = join(work, `later-${slug}-${i}`);
+      if (existsSync(seed)) cpSync(seed, storage, { recursive: true });
+      return storage;
+    }, settings);
+    report(set, 'later launch', later);
+  } finally {
+    server.kill('SIGTERM');
+  }
+}
+
 try {
-  const settings = join(work, 'settings.json');
-  writeFileSync(settings, readFileSync(join(build, 'app', 'bundle', 'settings.json'), 'utf8')
-    .replaceAll('http://127.0.0.1:8080', origin).replace(/"packageKey": *""/, `"packageKey": "${publicKey}"`));
-
-  const first = await series(origin, (i) => join(work, `first-${i}`), settings);
-  report('first launch', first);
-
-  // Everything stored: one launch left to finish its downloads, then copies of its storage folder.
-  const seed = join(work, 'seed');
-  await new Promise((resolve) => {
-    const app = spawn(join(build, 'app', 'tarvel-app'), ['--headless', '--run-for', '12', '--settings', settings,
-      '--storage', seed, '--documents', join(work, 'documents')], { stdio: 'ignore' });
-    app.on('exit', resolve);
-  });
-  const later = await series(origin, (i) => {
-    const storage = join(work, `later-${i}`);
-    if (existsSync(seed)) cpSync(seed, storage, { recursive: true });
-    return storage;
-  }, settings);
-  report('later launch', later);
+  await contentSet('sample data', 'sample', false);
+  await contentSet('2,000 articles', 'generated', true);
 } finally {
-  server.kill('SIGTERM');
   rmSync(work, { recursive: true, force: true });
 }

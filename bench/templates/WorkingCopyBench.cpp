@@ -1,5 +1,6 @@
 // The working copy is built on the UI thread during start-up, before any page shows: how long
-// it takes for a template folder of a realistic size.
+// it takes for the shipped "html" folder and for template folders of a larger size, on a first
+// launch (empty working folder) and on later ones (the same files in place), beside cp -r.
 #include "TestFiles.h"
 #include "TestPlatform.h"
 
@@ -13,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+constexpr int Shipped = 0; // the argument that stands for the bundle's own "html"
 
 // folders × filesPerFolder files of 8 KB, and a package list of nine of them.
 void makeTemplates(const QString& html, int folders, int filesPerFolder)
@@ -30,41 +33,52 @@ void makeTemplates(const QString& html, int folders, int filesPerFolder)
     TestFiles::write(html + "/package.json", JsonText::dump({{"files", files}}));
 }
 
-void BM_WorkingCopy(benchmark::State& state)
+// The install folder's "html" for the case: the bundle's, or files of 8 KB.
+QString prepareInstall(TestPlatform& platform, int files)
 {
-    TestPlatform platform(false);
-    makeTemplates(platform.folders.install() + "/html", 10, int(state.range(0)) / 10);
-    PackageManager::instance().init();
-    spinUntil([] { return PackageManager::instance().isComplete(); });
-    for (auto _ : state)
-        benchmark::DoNotOptimize(HTMLManager::instance().init());
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    const QString html = platform.folders.install() + "/html";
+    if (files == Shipped)
+        TestFiles::copyTree(QString(TARVEL_BUNDLE_DIR) + "/html", html);
+    else
+        makeTemplates(html, 10, files / 10);
+    return html;
 }
 
-}
-
-// The first launch: nothing in the working folder yet, every file is written.
-void BM_WorkingCopyFirstLaunch(benchmark::State& state)
+void readPackage()
 {
-    TestPlatform platform(false);
-    makeTemplates(platform.folders.install() + "/html", 10, int(state.range(0)) / 10);
     PackageManager::instance().init();
     spinUntil([] { return PackageManager::instance().isComplete(); });
+}
+
+void BM_WorkingCopyFirstLaunch(benchmark::State& state, int files)
+{
+    TestPlatform platform(false);
+    prepareInstall(platform, files);
+    readPackage();
     for (auto _ : state) {
         state.PauseTiming();
         QDir(HTMLManager::instance().working()).removeRecursively();
         state.ResumeTiming();
         benchmark::DoNotOptimize(HTMLManager::instance().init());
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Every later launch: the working folder holds the same files already.
+void BM_WorkingCopyLaterLaunch(benchmark::State& state, int files)
+{
+    TestPlatform platform(false);
+    prepareInstall(platform, files);
+    readPackage();
+    HTMLManager::instance().init();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HTMLManager::instance().init());
 }
 
 // Baseline of both: cp -r of the same folder into an empty one.
-void BM_WorkingCopyFirstLaunch_Baseline(benchmark::State& state)
+void BM_WorkingCopyFirstLaunch_Baseline(benchmark::State& state, int files)
 {
     TestPlatform platform(false);
-    const QString html = platform.folders.install() + "/html";
-    makeTemplates(html, 10, int(state.range(0)) / 10);
+    const QString html = prepareInstall(platform, files);
     const QString target = platform.folders.storage() + "/cp-html";
     for (auto _ : state) {
         state.PauseTiming();
@@ -75,11 +89,21 @@ void BM_WorkingCopyFirstLaunch_Baseline(benchmark::State& state)
     state.SetLabel("cp -r");
 }
 
-BENCHMARK(BM_WorkingCopyFirstLaunch_Baseline)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorkingCopyFirstLaunch_Baseline)->Name("BM_WorkingCopy_Baseline")->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorkingCopyFirstLaunch)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
-// Every later launch: the working folder holds the same files already.
-BENCHMARK(BM_WorkingCopy)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+}
+
+// Each case once per function: NAME/shipped_html, NAME/files_100, NAME/files_500. A fixed count
+// of iterations: the untimed removal between them would otherwise make a run last minutes.
+#define WORKING_COPY_CASE(function, name, label, files) \
+    BENCHMARK_CAPTURE(function, label, files)->Name(name "/" #label)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond)
+#define WORKING_COPY_CASES(function, name)                \
+    WORKING_COPY_CASE(function, name, shipped_html, Shipped); \
+    WORKING_COPY_CASE(function, name, files_100, 100);        \
+    WORKING_COPY_CASE(function, name, files_500, 500)
+
+WORKING_COPY_CASES(BM_WorkingCopyFirstLaunch_Baseline, "BM_WorkingCopyFirstLaunch_Baseline");
+WORKING_COPY_CASES(BM_WorkingCopyFirstLaunch_Baseline, "BM_WorkingCopyLaterLaunch_Baseline");
+WORKING_COPY_CASES(BM_WorkingCopyFirstLaunch, "BM_WorkingCopyFirstLaunch");
+WORKING_COPY_CASES(BM_WorkingCopyLaterLaunch, "BM_WorkingCopyLaterLaunch");
 
 int main(int argc, char** argv)
 {

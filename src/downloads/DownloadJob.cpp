@@ -209,13 +209,14 @@ void DownloadJob::startTransfer()
         QMetaObject::invokeMethod(this, &DownloadJob::fail, Qt::QueuedConnection);
         return;
     }
-    // Bytes go to a temporary file beside the target (removed unless it is moved into place).
+    reply_ = client_->start(request_);
+    reply_->setReadBufferSize(ReadBufferBytes);
+    // Bytes go to a temporary file beside the target (removed unless it is moved into place),
+    // made while the request is on its way.
     file_ = std::make_unique<QTemporaryFile>(local_ + ".XXXXXX.part");
     // Most jobs write into a folder that is there already: it is made only when the open fails.
     writable_ = !local_.isEmpty()
         && (file_->open() || (QDir().mkpath(QFileInfo(local_).absolutePath()) && file_->open()));
-    reply_ = client_->start(request_);
-    reply_->setReadBufferSize(ReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, &DownloadJob::onReadyRead);
     connect(reply_, &QNetworkReply::finished, this, &DownloadJob::onFinished);
 }
@@ -257,13 +258,19 @@ void DownloadJob::onFinished()
     emit downloadComplete(this);
 }
 
-// Renamed over the target in one step: the final path holds the old file or the whole new one.
-// No fsync: a downloaded file can be fetched again, and syncing every small asset costs more
-// than the transfer.
+// The final path holds the old file or the whole new one. The bytes sit in a file without a
+// name; linking it in as the target is one step when there is no file yet (the usual case, as
+// present files are never fetched), otherwise it gets a temporary name and is renamed over
+// the old one. No fsync: a downloaded file can be fetched again, and syncing every small asset
+// costs more than the transfer.
 bool DownloadJob::moveIntoPlace()
 {
     if (!file_->flush())
         return false;
+    if (!QFileInfo::exists(local_) && file_->rename(local_)) {
+        file_->setAutoRemove(false);
+        return true;
+    }
     file_->close();
     std::error_code error;
     std::filesystem::rename(file_->fileName().toStdString(), local_.toStdString(), error);

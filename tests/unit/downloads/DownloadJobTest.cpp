@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,17 @@ TEST_F(DownloadJobTransfer, WritesTheBodyAndMarksItExcludedFromBackup)
     EXPECT_EQ(run(job), "downloadComplete");
     EXPECT_EQ(TestFiles::read(job.local()), "body of a.png");
     EXPECT_TRUE(platform.system.excluded.contains(job.local()));
+}
+
+// The new file is linked in where there is none, and renamed over an old one otherwise: either
+// way the folder ends with the one whole file and no temporary beside it.
+TEST_F(DownloadJobTransfer, ReplacesAnOlderFileWholeAndLeavesNoTemporary)
+{
+    DownloadJob job(server.origin() + "/ok/b.png", DownloadJob::ARTICLE, "6");
+    TestFiles::write(job.local(), "older and longer bytes of b.png");
+    EXPECT_EQ(run(job), "downloadComplete");
+    EXPECT_EQ(TestFiles::read(job.local()), "body of b.png");
+    EXPECT_EQ(QDir(QFileInfo(job.local()).absolutePath()).entryList(QDir::Files), QStringList{"b.png"});
 }
 
 struct FailureCase {
