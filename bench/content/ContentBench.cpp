@@ -4,6 +4,7 @@
 // reading the same bytes as one file. Every run is a process of its own (this program started
 // again with --one-run), so each peak and each first run start from nothing. Prints one JSON row
 // per figure (see scripts/bench.sh); BENCH_RUNS (default 3) sets the runs of each set.
+#include "ProcessMemory.h"
 #include "DemoServerProcess.h"
 #include "TestPlatform.h"
 
@@ -77,16 +78,6 @@ double msOf(const std::function<void()>& work)
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-qint64 statusKb(const char* field)
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 // ---- one run, in a process of its own
@@ -227,7 +218,7 @@ int oneRun(const QString& dataFolder)
     clear.close();
     if (!app.firstRun(900000))
         return 1;
-    Json out{{"appS", app.seconds}, {"listsS", app.listsSeconds}, {"peakMB", double(statusKb("VmHWM:")) / 1024},
+    Json out{{"appS", app.seconds}, {"listsS", app.listsSeconds}, {"peakMB", double(ProcessMemory::kilobytes("VmHWM")) / 1024},
         {"pageBytes", app.pageBytes}, {"pageWrites", app.pageWrites},
         {"files", filesUnder(ArticleManager::instance().contentFolder() + "/images")}};
     int transfers = 0;

@@ -1,6 +1,7 @@
 // Whole-run timings of both download queues against the demo server on loopback, each beside
 // curl fetching the same files in the same round: 500 small files (curl ten at a time, as the
 // queues) and one 200 MB file (one curl transfer), and the memory the large one needs.
+#include "ProcessMemory.h"
 #include "DemoServerProcess.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
@@ -71,23 +72,6 @@ double median(std::vector<double> values)
     return values[(values.size() - 1) / 2];
 }
 
-qint64 statusKb(const char* field)
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile refs("/proc/self/clear_refs");
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5"); // the peak starts again from the present size
-}
-
 enum class Queue { System, Content };
 const char* nameOf(Queue q) { return q == Queue::System ? "system queue" : "content queue"; }
 
@@ -116,15 +100,15 @@ Batch runBatch(const DemoServerProcess& server, Queue q, const QStringList& path
         locals << job->local();
         queue.add(job);
     }
-    const qint64 before = statusKb("VmRSS:");
-    resetPeak();
+    const qint64 before = ProcessMemory::kilobytes("VmRSS");
+    ProcessMemory::resetPeak();
     QElapsedTimer timer;
     timer.start();
     queue.checkQueue();
     waitUntil([&] { return queue.completed(); }, LimitMs);
     Batch batch;
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    batch.peakMb = double(statusKb("VmHWM:") - before) / 1024;
+    batch.peakMb = double(ProcessMemory::kilobytes("VmHWM") - before) / 1024;
     const bool whole = std::all_of(locals.begin(), locals.end(), [&](const QString& f) { return QFileInfo(f).size() == bytesEach; });
     if (whole)
         batch.ms = ms;

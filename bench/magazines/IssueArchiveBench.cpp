@@ -1,5 +1,6 @@
 // An issue archive of 300 MB from the demo server: how fast the app streams it to its file
 // next to curl fetching the same file, and how much memory the app needs above its idle level.
+#include "ProcessMemory.h"
 #include "DemoServerProcess.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
@@ -63,24 +64,6 @@ DemoServerProcess& server()
 
 QString archiveAddress() { return server().origin() + "/data/magazines/issues/BENCH/BENCH.zip"; }
 
-// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
-qint64 statusKb(const char* key)
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(strlen(key)) + 1).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile refs("/proc/self/clear_refs");
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 void BM_IssueArchiveApp(benchmark::State& state)
 {
     TestPlatform platform(false);
@@ -89,8 +72,8 @@ void BM_IssueArchiveApp(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QDir(platform.folders.storage() + "/magazines").removeRecursively();
-        const qint64 idle = statusKb("VmRSS:");
-        resetPeak();
+        const qint64 idle = ProcessMemory::kilobytes("VmRSS");
+        ProcessMemory::resetPeak();
         state.ResumeTiming();
         FileLoaderJob job("BENCH", archiveAddress());
         bool done = false;
@@ -99,7 +82,7 @@ void BM_IssueArchiveApp(benchmark::State& state)
         job.startDownload();
         spinUntil([&done] { return done; }, 600000);
         state.PauseTiming();
-        peakAboveIdleMb = std::max(peakAboveIdleMb, double(statusKb("VmHWM:") - idle) / 1024);
+        peakAboveIdleMb = std::max(peakAboveIdleMb, double(ProcessMemory::kilobytes("VmHWM") - idle) / 1024);
         if (QFileInfo(job.localZip()).size() != data().size())
             state.SkipWithError("archive incomplete");
         state.ResumeTiming();
