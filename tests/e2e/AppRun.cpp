@@ -1,6 +1,5 @@
 #include "AppRun.h"
 
-#include <QProcess>
 
 std::vector<Json> AppRun::Outcome::lines() const
 {
@@ -19,11 +18,14 @@ bool AppRun::Outcome::printed(const std::string& dialog, const std::string& titl
     return false;
 }
 
-AppRun::Outcome AppRun::toEnd(const AppStorage& storage, double runFor)
+AppRun::Outcome AppRun::toEnd(const AppStorage& storage, double runFor,
+    const std::function<void(const QProcess&)>& meanwhile)
 {
     QProcess app;
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(TARVEL_APP, storage.arguments(runFor));
+    if (meanwhile)
+        meanwhile(app);
     Outcome outcome;
     if (!app.waitForFinished(int(runFor * 1000) + 60000)) {
         app.kill();

@@ -5,6 +5,9 @@
 #include "core/Json.h"
 
 #include <QByteArray>
+#include <QProcess>
+
+#include <functional>
 
 #include <vector>
 
@@ -20,5 +23,7 @@ public:
         bool printed(const std::string& dialog, const std::string& title) const; // a dialog line with that title
     };
 
-    static Outcome toEnd(const AppStorage& storage, double runFor = RUN_SECONDS);
+    // meanwhile, when given, runs once the app has started (to act on it while it runs).
+    static Outcome toEnd(const AppStorage& storage, double runFor = RUN_SECONDS,
+        const std::function<void(const QProcess&)>& meanwhile = {});
 };

@@ -241,20 +241,10 @@ Json pushBody(const std::string& payload) { return {{"payload", payload}}; }
 AppRun::Outcome runWhilePolling(const DemoServerProcess& server, const AppStorage& storage, double runFor,
     const std::function<void()>& send)
 {
-    QProcess app;
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(TARVEL_APP, storage.arguments(runFor));
-    AppRun::Outcome outcome;
-    if (spinUntil([&] { return !server.requestsTo(PUSH_POLL).empty() || app.state() == QProcess::NotRunning; }, 30000))
-        send();
-    if (!app.waitForFinished(int(runFor * 1000) + 30000)) {
-        app.kill();
-        app.waitForFinished();
-        return outcome;
-    }
-    outcome.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
-    outcome.output = app.readAllStandardOutput();
-    return outcome;
+    return AppRun::toEnd(storage, runFor, [&](const QProcess& app) {
+        if (spinUntil([&] { return !server.requestsTo(PUSH_POLL).empty() || app.state() == QProcess::NotRunning; }, 30000))
+            send();
+    });
 }
 
 bool toasted(const AppRun::Outcome& outcome, const std::string& message)
