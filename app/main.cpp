@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     const QString binaryFolder = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath();
     const auto options = HostOptions::parse(arguments, binaryFolder, error);
     if (!options)
-        return fail(error + "\n" + HostOptions::usage());
+        return fail(error + " (" + HostOptions::usage() + ")");
 
     prepareEnvironment(*options);
     QtWebEngineQuick::initialize();

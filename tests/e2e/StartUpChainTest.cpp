@@ -122,6 +122,8 @@ TEST(StartUpChain, ABadCommandLineOrSettingsFileEndsWith2BeforeAnythingRuns)
         const AppRun run = runApp(c.arguments + QStringList{"--storage", work.path() + "/storage"}, &errors);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(errors.contains(c.named.toUtf8())) << errors.toStdString();
+        EXPECT_EQ(errors.count("tarvel-app: "), 1) << "one line of ours: " << errors.toStdString();
+        EXPECT_TRUE(errors.endsWith(")\n") || !errors.contains("usage:")) << "the usage stays on that line";
         EXPECT_TRUE(run.steps().isEmpty());
     }
     EXPECT_FALSE(QDir(work.path() + "/storage/html").exists());
