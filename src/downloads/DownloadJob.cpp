@@ -3,6 +3,8 @@
 #include "core/AtomicFile.h"
 #include "core/BuildSettings.h"
 #include "core/SafePath.h"
+#include "downloads/DownloadWorker.h"
+#include "downloads/FileTransfer.h"
 #include "platform/Folders.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemServices.h"
@@ -11,16 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
 
-#include <filesystem>
-
 namespace {
-
-// Bytes the transport may hold for a reply before the job has written them out: keeps memory
-// flat for big files.
-constexpr qint64 ReadBufferBytes = 1 << 20;
 
 const QStringList& knownTypes()
 {
@@ -63,14 +58,7 @@ DownloadJob::DownloadJob(const QString& address, const QString& type, const QStr
     prepareLocalFile(address, fileName);
 }
 
-DownloadJob::~DownloadJob()
-{
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-    }
-}
+DownloadJob::~DownloadJob() { endTransfer(); }
 
 QString DownloadJob::decodeReferences(const QString& text)
 {
@@ -177,9 +165,9 @@ void DownloadJob::setAuthData(const QString& user, const QString& password, cons
     request_.header("Authorization", "Basic " + credentials);
 }
 
-void DownloadJob::load(HttpClient& client)
+void DownloadJob::load(DownloadWorker& worker)
 {
-    client_ = &client;
+    worker_ = &worker;
     if (!localSource_.isEmpty()) {
         // Reported on the next event-loop pass, like a transfer, so a queue never re-enters itself.
         QMetaObject::invokeMethod(this, &DownloadJob::copyLocalSource, Qt::QueuedConnection);
@@ -188,57 +176,41 @@ void DownloadJob::load(HttpClient& client)
     startTransfer();
 }
 
-void DownloadJob::load() { load(HttpClient::instance()); }
-
 void DownloadJob::cancel()
 {
     cancelled_ = true;
-    if (!reply_)
-        return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-    file_.reset();
+    endTransfer();
 }
 
 void DownloadJob::startTransfer()
 {
-    if (!hasRequest_ || !client_) {
+    if (!hasRequest_ || !worker_) {
         QMetaObject::invokeMethod(this, &DownloadJob::fail, Qt::QueuedConnection);
         return;
     }
-    reply_ = client_->start(request_);
-    reply_->setReadBufferSize(ReadBufferBytes);
-    // Bytes go to a temporary file beside the target (removed unless it is moved into place),
-    // made while the request is on its way.
-    file_ = std::make_unique<QTemporaryFile>(local_ + ".XXXXXX.part");
-    // Most jobs write into a folder that is there already: it is made only when the open fails.
-    writable_ = !local_.isEmpty()
-        && (file_->open() || (QDir().mkpath(QFileInfo(local_).absolutePath()) && file_->open()));
-    connect(reply_, &QNetworkReply::readyRead, this, &DownloadJob::onReadyRead);
-    connect(reply_, &QNetworkReply::finished, this, &DownloadJob::onFinished);
+    transfer_ = new FileTransfer(request_, local_);
+    const int serial = ++transferSerial_;
+    connect(transfer_, &FileTransfer::finished, this, [this, serial](bool ok, bool written) {
+        if (serial == transferSerial_ && transfer_)
+            onTransferEnded(ok, written);
+    });
+    worker_->run(transfer_);
 }
 
-void DownloadJob::onReadyRead()
+// Its end may still be on its way: the serial drops it.
+void DownloadJob::endTransfer()
 {
-    const QByteArray bytes = reply_->readAll();
-    if (writable_ && file_->write(bytes) != bytes.size())
-        writable_ = false;
+    if (!transfer_)
+        return;
+    transfer_->disconnect(this);
+    transfer_->deleteLater();
+    transfer_ = nullptr;
 }
 
-void DownloadJob::onFinished()
+void DownloadJob::onTransferEnded(bool ok, bool written)
 {
-    QNetworkReply* reply = reply_;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300));
-    if (ok)
-        onReadyRead();
-    reply_ = nullptr;
-    reply->deleteLater();
+    endTransfer();
     if (!ok) {
-        file_.reset();
         if (type_ == VIDEO && !fallenBack_) {
             fallenBack_ = true;
             QString address = address_;
@@ -252,32 +224,9 @@ void DownloadJob::onFinished()
         return;
     }
     // A file that cannot be written still completes the job; it is simply absent.
-    if (writable_ && moveIntoPlace())
+    if (written)
         SystemServices::instance().excludeFromBackup(local_);
-    file_.reset();
     emit downloadComplete(this);
-}
-
-// The final path holds the old file or the whole new one. The bytes sit in a file without a
-// name; linking it in as the target is one step when there is no file yet (the usual case, as
-// present files are never fetched), otherwise it gets a temporary name and is renamed over
-// the old one. No fsync: a downloaded file can be fetched again, and syncing every small asset
-// costs more than the transfer.
-bool DownloadJob::moveIntoPlace()
-{
-    if (!file_->flush())
-        return false;
-    if (!QFileInfo::exists(local_) && file_->rename(local_)) {
-        file_->setAutoRemove(false);
-        return true;
-    }
-    file_->close();
-    std::error_code error;
-    std::filesystem::rename(file_->fileName().toStdString(), local_.toStdString(), error);
-    if (error)
-        return false;
-    file_->setAutoRemove(false);
-    return true;
 }
 
 void DownloadJob::copyLocalSource()

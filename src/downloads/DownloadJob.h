@@ -5,9 +5,8 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
-class QTemporaryFile;
+class DownloadWorker;
+class FileTransfer;
 
 // One remote file fetched into a fixed place under the content folder. The request, the local
 // file and the page path are settled when the job is made; a queue runs the transfer later.
@@ -50,15 +49,14 @@ public:
     void setTimestamp(qint64 stamp) { timestamp_ = stamp; }
     bool cancelled() const { return cancelled_; }
     bool fallenBack() const { return fallenBack_; }
-    bool running() const { return reply_ != nullptr; }
+    bool running() const { return transfer_ != nullptr; }
 
     // Basic authentication when user is not empty and the address contains domain.
     void setAuthData(const QString& user, const QString& password, const QString& domain);
     void setTimeoutMs(int ms) { request_.timeoutMs = ms; }
 
-    // Starts the transfer on the given client (the queue's), or on the shared one.
-    void load(HttpClient& client);
-    void load();
+    // Starts the transfer on the worker (one of the queue's), which must outlive the job.
+    void load(DownloadWorker& worker);
     void cancel();
     void reset() { cancelled_ = false; }
 
@@ -75,9 +73,8 @@ private:
     void prepareLocalFile(const QString& address, const QString& fileName);
     void setRequestAddress(const QString& address);
     void startTransfer();
-    void onReadyRead();
-    void onFinished();
-    bool moveIntoPlace();
+    void onTransferEnded(bool ok, bool written);
+    void endTransfer();
     void copyLocalSource();
     void fail();
 
@@ -93,8 +90,7 @@ private:
     qint64 timestamp_ = 0;
     bool cancelled_ = false;
     bool fallenBack_ = false;
-    HttpClient* client_ = nullptr;
-    QNetworkReply* reply_ = nullptr;
-    std::unique_ptr<QTemporaryFile> file_;
-    bool writable_ = false;
+    DownloadWorker* worker_ = nullptr;
+    FileTransfer* transfer_ = nullptr; // on the worker's thread, deleted there
+    int transferSerial_ = 0;           // tells the current transfer's end from an earlier one's
 };

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "downloads/DownloadJob.h"
+#include "downloads/DownloadWorker.h"
 #include "downloads/ProgressDialogManager.h"
 
 #include <QFileInfo>
@@ -15,9 +16,9 @@ constexpr int FlushDelayMs = 2000;
 
 DownloadManager::DownloadManager()
 {
-    const int clients = (maxSync + ConnectionsPerClient - 1) / ConnectionsPerClient;
-    for (int i = 0; i < clients; ++i)
-        clients_.push_back(std::make_unique<HttpClient>());
+    const int workers = (maxSync + TransfersPerWorker - 1) / TransfersPerWorker;
+    for (int i = 0; i < workers; ++i)
+        workers_.push_back(std::make_unique<DownloadWorker>());
 }
 
 DownloadManager::~DownloadManager()
@@ -26,7 +27,7 @@ DownloadManager::~DownloadManager()
         Scheduler::instance().cancel(flushTimer_);
     if (AppContext::current().has<ProgressDialogManager>())
         ProgressDialogManager::instance().release(this);
-    // Running jobs hold replies of this queue's clients: they go first.
+    // Running jobs hold transfers on this queue's workers: they go first.
     for (auto& [stamp, job] : queue_)
         delete job;
     qDeleteAll(active_);
@@ -104,21 +105,21 @@ void DownloadManager::startJob(DownloadJob* job)
     working_ = true;
     connect(job, &DownloadJob::downloadComplete, this, &DownloadManager::onJobEnded);
     connect(job, &DownloadJob::downloadError, this, &DownloadManager::onJobEnded);
-    HttpClient& client = freeClient();
-    clientOf_.insert(job, &client);
-    job->load(client);
+    DownloadWorker& worker = freeWorker();
+    workerOf_.insert(job, &worker);
+    job->load(worker);
     ProgressDialogManager::instance().update();
 }
 
-HttpClient& DownloadManager::freeClient()
+DownloadWorker& DownloadManager::freeWorker()
 {
-    HttpClient* best = clients_.front().get();
+    DownloadWorker* best = workers_.front().get();
     int fewest = INT_MAX;
-    for (const auto& client : clients_) {
-        const int n = int(std::count(clientOf_.cbegin(), clientOf_.cend(), client.get()));
+    for (const auto& worker : workers_) {
+        const int n = int(std::count(workerOf_.cbegin(), workerOf_.cend(), worker.get()));
         if (n < fewest) {
             fewest = n;
-            best = client.get();
+            best = worker.get();
         }
     }
     return *best;
@@ -129,7 +130,7 @@ void DownloadManager::onJobEnded(DownloadJob* job)
     if (job->cancelled() || !active_.contains(job))
         return;
     active_.removeOne(job);
-    clientOf_.remove(job);
+    workerOf_.remove(job);
     working_ = false;
     ++done_;
     checkJob(job);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class DownloadJob;
+class DownloadWorker;
 
 // The queue design both download queues share: up to maxSync transfers at once, waiting jobs
 // newest stamp first, present files skipped, failed jobs not retried, one completion step
@@ -21,9 +22,9 @@ class DownloadManager : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxSync = 10;
-    // One QNetworkAccessManager keeps at most six connections per host, so ten parallel
-    // transfers need two clients.
-    static constexpr int ConnectionsPerClient = 6;
+    // Each worker's client parses the answers of its transfers on one thread of its own; with
+    // more than two transfers a worker that thread is saturated in a large data run.
+    static constexpr int TransfersPerWorker = 2;
 
     ~DownloadManager() override;
 
@@ -64,14 +65,14 @@ private:
     void onJobEnded(DownloadJob* job);
     void checkJob(DownloadJob* job);
     void completeIfIdle();
-    HttpClient& freeClient();
+    DownloadWorker& freeWorker();
 
     // Waiting jobs by stamp, highest first; equal stamps keep their order of arrival.
     std::multimap<qint64, DownloadJob*, std::greater<>> queue_;
     QHash<QString, int> waitingPaths_;
     QList<DownloadJob*> active_;
-    QHash<DownloadJob*, HttpClient*> clientOf_;
-    std::vector<std::unique_ptr<HttpClient>> clients_;
+    QHash<DownloadJob*, DownloadWorker*> workerOf_;
+    std::vector<std::unique_ptr<DownloadWorker>> workers_;
     bool working_ = false;
     bool completed_ = false;
     unsigned done_ = 0;

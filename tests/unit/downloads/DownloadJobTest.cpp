@@ -4,12 +4,15 @@
 
 #include "core/TVKTools.h"
 #include "downloads/DownloadJob.h"
+#include "downloads/DownloadWorker.h"
 #include "templates/DataManager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrlQuery>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -212,14 +215,15 @@ protected:
         QString event;
         QObject::connect(&job, &DownloadJob::downloadComplete, [&] { event += DownloadJob::EVENT_COMPLETE; });
         QObject::connect(&job, &DownloadJob::downloadError, [&] { event += DownloadJob::EVENT_ERROR; });
-        job.load();
+        job.load(worker);
         EXPECT_TRUE(spinUntil([&] { return !event.isEmpty(); }));
         spinFor(50); // a second event would show here
         return event;
     }
 
-    LocalHttpServer server; // outlives the platform, whose clients close their connections first
+    LocalHttpServer server; // outlives the platform and the worker, whose clients close their connections first
     TestPlatform platform;
+    DownloadWorker worker;
 };
 
 TEST_F(DownloadJobTransfer, WritesTheBodyAndMarksItExcludedFromBackup)
@@ -278,7 +282,7 @@ TEST_F(DownloadJobTransfer, AStalledTransferEndsAtItsTimeLimitWithoutAPartialFil
     job.setTimeoutMs(300);
     QString event;
     QObject::connect(&job, &DownloadJob::downloadError, [&] { event = DownloadJob::EVENT_ERROR; });
-    job.load();
+    job.load(worker);
     spinFor(150);
     EXPECT_FALSE(QFile::exists(job.local())) << "nothing sits at the final path while bytes arrive";
     EXPECT_TRUE(spinUntil([&] { return !event.isEmpty(); }, 5000));
@@ -320,22 +324,36 @@ TEST_F(DownloadJobTransfer, ALocalFileOutsideTheInstallFolderIsNotRead)
     EXPECT_FALSE(escaping.hasRequest());
 }
 
-TEST_F(DownloadJobTransfer, ACancelledJobReportsNothing)
+// The transfer runs on the worker's thread and goes there after its job is cancelled or deleted:
+// its reply is aborted and its temporary file removed, and the job hears nothing more.
+TEST_F(DownloadJobTransfer, ACancelledOrDeletedJobReportsNothingAndLeavesNoTemporary)
 {
-    server.closeGate();
-    DownloadJob job(server.origin() + "/ok/a.png", DownloadJob::ARTICLE, "5");
-    int events = 0;
-    QObject::connect(&job, &DownloadJob::downloadComplete, [&] { ++events; });
-    QObject::connect(&job, &DownloadJob::downloadError, [&] { ++events; });
-    job.load();
-    ASSERT_TRUE(spinUntil([&] { return server.inFlight() == 1; }));
-    job.cancel();
-    server.openGate();
-    spinFor(200);
-    EXPECT_EQ(events, 0);
-    EXPECT_TRUE(job.cancelled());
-    job.reset();
-    EXPECT_FALSE(job.cancelled());
+    for (const bool deleted : {false, true}) {
+        server.closeGate();
+        auto job = std::make_unique<DownloadJob>(server.origin() + "/ok/a.png", DownloadJob::ARTICLE, "5");
+        const QString folder = QFileInfo(job->local()).absolutePath();
+        int events = 0;
+        QObject::connect(job.get(), &DownloadJob::downloadComplete, [&] { ++events; });
+        QObject::connect(job.get(), &DownloadJob::downloadError, [&] { ++events; });
+        job->load(worker);
+        ASSERT_TRUE(spinUntil([&] { return server.inFlight() == 1; }));
+        if (deleted) {
+            job.reset();
+        } else {
+            job->cancel();
+            EXPECT_TRUE(job->cancelled());
+        }
+        server.openGate();
+        EXPECT_TRUE(spinUntil([&] { return QDir(folder).entryList(QDir::Files).isEmpty(); }))
+            << (deleted ? "deleted" : "cancelled");
+        spinFor(200);
+        EXPECT_EQ(events, 0);
+        EXPECT_FALSE(QFile::exists(folder + "/a.png"));
+        if (job) {
+            job->reset();
+            EXPECT_FALSE(job->cancelled());
+        }
+    }
 }
 
 TEST(DownloadJob, DecodesCharacterReferencesLeniently)
