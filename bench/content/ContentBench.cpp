@@ -38,11 +38,7 @@ namespace {
 // Three images an article; galleries and videos grow with the articles (one gallery of five
 // images and 1.5 videos per ten articles), so every set asks for about 3.7 files an article.
 // Feed items stay at 100: the store keeps no more.
-struct ContentSet {
-    int articles;
-    int runs; // at most; the largest set takes a minute a run
-};
-const ContentSet Sets[] = {{100, 99}, {2000, 99}, {20000, 1}};
+constexpr int Sets[] = {100, 2000, 20000}; // articles
 constexpr int Reference = 2000; // the set the goals are set for
 constexpr int StoreRepetitions = 5;
 // Two runs of one set differ by up to 20 % on a shared machine: growth an article within 1.3×
@@ -242,14 +238,14 @@ struct Runs {
     }
 };
 
-Runs runSet(const ContentSet& set, int runs)
+Runs runSet(int articles, int runs)
 {
     QTemporaryDir data;
     QProcess generate;
-    generate.start(TARVEL_DEMO_SERVER, generatorArguments(set.articles, data.path()));
+    generate.start(TARVEL_DEMO_SERVER, generatorArguments(articles, data.path()));
     generate.waitForFinished(300000);
     Runs out;
-    for (int i = 0; i < std::min(runs, set.runs); ++i) {
+    for (int i = 0; i < runs; ++i) {
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         run.start(QCoreApplication::applicationFilePath(), {"--one-run", data.path()});
@@ -258,7 +254,7 @@ Runs runSet(const ContentSet& set, int runs)
         if (run.exitCode() == 0 && line && line->is_object())
             out.results.push_back(*line);
         else
-            std::fprintf(stderr, "bench-content: a run of %d articles did not end\n", set.articles);
+            std::fprintf(stderr, "bench-content: a run of %d articles did not end\n", articles);
     }
     return out;
 }
@@ -277,22 +273,23 @@ void row(Json r)
 
 QString label(int articles) { return QLocale(QLocale::English).toString(articles); }
 
-void rowsOf(int articles, const Runs& runs, bool limited)
+void rowsOf(int articles, const Runs& runs)
 {
     const int n = int(runs.results.size());
     const std::string name = label(articles).toStdString() + " articles";
     const bool reference = articles == Reference;
     const Json& first = runs.results.front();
     const double app = runs.medianOf("appS") * 1e3, curl = runs.medianOf("curlS") * 1e3;
-    row({{"figure", "first data run, " + name}, {"median", app}, {"unit", "ms"}, {"runs", n},
+    Json run{{"figure", "first data run, " + name}, {"median", app}, {"unit", "ms"}, {"runs", n},
         {"baseline", "curl ×10, same requests and headers"}, {"baselineMedian", curl}, {"ratio", app / curl},
-        {"goal", "≤ 1.5× curl"}, {"met", app / curl <= 1.5},
         {"note", QString("%1 requests, %2 files, lists merged and stored after %3 ms")
                      .arg(first["requests"].get<int>())
                      .arg(first["files"].get<int>())
                      .arg(runs.medianOf("listsS") * 1e3, 0, 'f', 0)
-                     .toStdString()
-                + (limited ? "; one run only, to keep the bench short" : "")}});
+                     .toStdString()}};
+    if (reference)
+        run.update(Json{{"goal", "≤ 1.5× curl"}, {"met", app / curl <= 1.5}});
+    row(run);
     const double peak = runs.medianOf("peakMB");
     Json memory{{"figure", "peak memory of the run, " + name}, {"median", peak}, {"unit", "MB"}, {"runs", n},
         {"note", "the process's VmHWM, Qt and the test platform included"}};
@@ -319,7 +316,7 @@ void rowsOf(int articles, const Runs& runs, bool limited)
 // Time and memory an article at the largest set against the reference set.
 void growthRows(const std::map<int, Runs>& sets)
 {
-    const int large = std::prev(std::end(Sets))->articles;
+    const int large = *std::prev(std::end(Sets));
     if (!sets.count(large) || !sets.count(Reference))
         return;
     const auto perArticle = [&](int articles, const char* key) { return sets.at(articles).medianOf(key) / articles; };
@@ -348,12 +345,12 @@ int main(int argc, char** argv)
         return oneRun(args[2]);
     const int runs = std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS") ?: 3);
     std::map<int, Runs> sets;
-    for (const ContentSet& set : Sets) {
-        Runs result = runSet(set, runs);
+    for (const int articles : Sets) {
+        Runs result = runSet(articles, runs);
         if (result.results.empty())
             return 1;
-        rowsOf(set.articles, result, set.runs < runs);
-        sets.emplace(set.articles, std::move(result));
+        rowsOf(articles, result);
+        sets.emplace(articles, std::move(result));
     }
     growthRows(sets);
     return 0;
