@@ -190,6 +190,8 @@ void DownloadJob::startTransfer()
     }
     transfer_ = new FileTransfer(request_, local_);
     const int serial = ++transferSerial_;
+    // An end that was already on its way when its transfer was dropped (cancelled, or replaced
+    // by the fallback) comes anyway: it is not the running transfer's.
     connect(transfer_, &FileTransfer::finished, this, [this, serial](bool ok, bool written) {
         if (serial == transferSerial_ && transfer_)
             onTransferEnded(ok, written);
@@ -197,7 +199,6 @@ void DownloadJob::startTransfer()
     worker_->run(transfer_);
 }
 
-// Its end may still be on its way: the serial drops it.
 void DownloadJob::endTransfer()
 {
     if (!transfer_)
