@@ -40,8 +40,8 @@ public:
     void sendFile(httplib::Response& res, const std::filesystem::path& relative) const;
     static void sendJson(httplib::Response& res, const Json& body, int status = 200);
     // A body of up to megabytes (the content lists, the request log), gzip-compressed at zlib's
-    // default level when the client accepts gzip, and as it is otherwise. cpp-httplib alone would pick brotli at its highest quality, which
-    // takes seconds for a list of a few megabytes.
+    // default level when the client accepts gzip, and as it is otherwise. cpp-httplib alone
+    // would pick brotli at its highest quality, which takes seconds for a list of a few megabytes.
     static void sendLargeJson(const httplib::Request& req, httplib::Response& res, const Json& body);
     // The data folder's path for a relative path, or empty when it would leave the folder.
     std::filesystem::path resolve(const std::filesystem::path& relative) const;

@@ -18,8 +18,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <limits>
-
 namespace {
 const QString PASSWORD_KEY = QStringLiteral("password");
 const QString TWITTER_SECRET_KEY = QStringLiteral("twitterTokenSecret");
@@ -48,14 +46,10 @@ quint64 unsignedId(const Json& v)
 // The answer's status: a JSON integer in int's range. 1.5 or 2^32 + 1 would otherwise pass as 1.
 int statusOf(const Json& response)
 {
-    const Json& v = response.at("status");
-    constexpr int low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
-    const bool fits = v.is_number_unsigned() ? v.get<quint64>() <= quint64(high)
-        : v.is_number_integer()              ? v.get<qint64>() >= low && v.get<qint64>() <= high
-                                             : false;
-    if (!fits)
+    const std::optional<int> status = JsonText::integer(response.at("status"));
+    if (!status)
         throw std::invalid_argument("status is not an integer");
-    return v.get<int>();
+    return *status;
 }
 
 QString storedText(const Json& record, const char* name) { return JsonText::string(record, name); }

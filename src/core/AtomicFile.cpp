@@ -8,13 +8,15 @@
 #include <cstdio>
 #include <unistd.h>
 
-bool AtomicFile::write(const QString& path, const QByteArray& bytes)
+bool AtomicFile::write(const QString& path, const QByteArray& bytes) { return writeWhole(path, bytes, ToDisk); }
+
+// Not QSaveFile: on a full disk its commit reports success and puts an empty file in place.
+bool AtomicFile::writeWhole(const QString& path, const QByteArray& bytes, Durability durability)
 {
-    // Not QSaveFile: on a full disk its commit reports success and puts an empty file in place.
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QTemporaryFile file(path + ".XXXXXX");
-    return file.open() && file.write(bytes) == bytes.size() && commit(file, path, ToDisk);
+    return file.open() && file.write(bytes) == bytes.size() && commit(file, path, durability);
 }
 
 std::optional<QByteArray> AtomicFile::read(const QString& path)
@@ -44,12 +46,7 @@ bool AtomicFile::holds(const QString& path, const QByteArray& bytes)
 
 bool AtomicFile::replace(const QString& path, const QByteArray& bytes)
 {
-    if (holds(path, bytes))
-        return true;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QTemporaryFile file(path + ".XXXXXX");
-    return file.open() && file.write(bytes) == bytes.size() && commit(file, path, InPageCache);
+    return holds(path, bytes) || writeWhole(path, bytes, InPageCache);
 }
 
 bool AtomicFile::copy(const QString& from, const QString& to)

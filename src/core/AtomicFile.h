@@ -23,6 +23,7 @@ public:
 
 private:
     enum Durability { ToDisk, InPageCache }; // forced to disk before the rename, or not
+    static bool writeWhole(const QString& path, const QByteArray& bytes, Durability durability);
     static bool commit(class QTemporaryFile& file, const QString& path, Durability durability);
     static bool holds(const QString& path, const QByteArray& bytes);
 };

@@ -1,5 +1,7 @@
 #include "core/Json.h"
 
+#include <limits>
+
 namespace JsonText {
 
 std::optional<Json> parse(const QByteArray& text)
@@ -24,6 +26,18 @@ QString string(const Json& object, const char* key, const QString& fallback)
     if (it == object.end() || !it->is_string())
         return fallback;
     return qt(it->get<std::string>());
+}
+
+std::optional<int> integer(const Json& value)
+{
+    constexpr int low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+    // Unsigned first: 2^64 - 1 read as a signed number would wrap to -1.
+    const bool fits = value.is_number_unsigned() ? value.get<quint64>() <= quint64(high)
+        : value.is_number_integer()              ? value.get<qint64>() >= low && value.get<qint64>() <= high
+                                                 : false;
+    if (!fits)
+        return std::nullopt;
+    return value.get<int>();
 }
 
 std::string utf8(const QString& text)

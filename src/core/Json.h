@@ -15,6 +15,8 @@ namespace JsonText {
 std::optional<Json> parse(const QByteArray& text);
 QByteArray dump(const Json& value, int indent = -1);
 QString string(const Json& object, const char* key, const QString& fallback = {});
+// A JSON integer within int's range; nothing for anything else (1.5, 2^32 + 1, 2^64 - 1, text).
+std::optional<int> integer(const Json& value);
 std::string utf8(const QString& text);
 QString qt(const std::string& text);
 }

@@ -14,8 +14,6 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
-#include <limits>
-
 namespace {
 
 bool readText(const Json& entry, const char* key, QString& out)
@@ -49,16 +47,12 @@ std::shared_ptr<PackageFile> PackageFile::fromEntry(const Json& entry)
     auto record = std::make_shared<PackageFile>();
     auto version = entry.find("version");
     if (!readText(entry, "name", record->name) || !readText(entry, "type", record->type)
-        || !readText(entry, "path", record->path) || version == entry.end() || !version->is_number_integer())
+        || !readText(entry, "path", record->path) || version == entry.end())
         return nullptr;
-    // Read as unsigned first: 2^64 - 1 taken as qint64 would wrap to version -1.
-    const bool fits = version->is_number_unsigned()
-        ? version->get<quint64>() <= quint64(std::numeric_limits<qint32>::max())
-        : version->get<qint64>() >= std::numeric_limits<qint32>::min()
-            && version->get<qint64>() <= std::numeric_limits<qint32>::max();
-    if (!fits)
+    const std::optional<int> number = JsonText::integer(*version);
+    if (!number)
         return nullptr;
-    record->version = qint32(version->get<qint64>());
+    record->version = qint32(*number);
     if (!SafePath::isSafeElement(record->name) || !record->path.startsWith('/') || !record->path.endsWith('/')
         || !record->inside(HTMLManager::instance().working()))
         return nullptr;
