@@ -16,6 +16,7 @@
 #include "templates/PackageFile.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -73,10 +74,13 @@ std::string StoredFiles::damage(const QString& root, const QString& file)
 StoredFiles::Damage StoredFiles::under(const QString& root)
 {
     Damage files;
+    // A template's archive is unpacked into ".<template>.unpacking" first: a kill may cut a file
+    // there, which nothing reads and the next unpacking clears, but never in the template.
+    static const QRegularExpression staging("/\\.[^/]+\\.unpacking/");
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        if (file.endsWith(".json") || file.endsWith(".tvk"))
+        if ((file.endsWith(".json") || file.endsWith(".tvk")) && !file.contains(staging))
             files[file.mid(root.size() + 1)] = damage(root, file);
     }
     return files;

@@ -8,7 +8,7 @@
 // What the app left in its storage folder, file by file, with why a file is not whole.
 // Whole: every "*.json" parses, "data.tvk" reads back all seven values of the content store,
 // "packages.tvk" its record map, and every issue that "magazines/local.json" lists has its
-// folder in place with its "data.json".
+// folder in place with its "data.json". An unpacking's staging folder is not looked at.
 class StoredFiles {
 public:
     using Damage = std::map<QString, std::string>; // relative name -> problem; empty when whole
