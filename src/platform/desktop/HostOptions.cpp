@@ -1,5 +1,7 @@
 #include "platform/desktop/HostOptions.h"
 
+#include "platform/desktop/HostLog.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
@@ -35,11 +37,15 @@ const QCommandLineOption VERSION({"v", "version"}, "Shows the program's name, ve
 const QCommandLineOption HEADLESS("headless", "No window: dialogs and events as JSON lines on stdout.");
 const QCommandLineOption ANSWER("answer", "How a headless run answers questions (default: yes).", "yes|no");
 const QCommandLineOption RUN_FOR("run-for", "Ends the app after this many seconds.", "SECONDS");
+const QCommandLineOption LOG("log",
+    "Debug output of these categories, by commas: startup, package, data, content, downloads, bridge, accounts, "
+    "push, magazines, js (the pages' console), qt (Qt's own start-up messages) or all.",
+    "CATEGORIES");
 
 void describe(QCommandLineParser& parser)
 {
     parser.setApplicationDescription("The Tarvel companion app's desktop host.");
-    parser.addOptions({HELP, VERSION, HEADLESS, ANSWER, RUN_FOR});
+    parser.addOptions({HELP, VERSION, HEADLESS, ANSWER, RUN_FOR, LOG});
     for (const TextOption& t : TEXT_OPTIONS)
         parser.addOption(QCommandLineOption(t.name, t.description, t.valueName));
 }
@@ -79,6 +85,21 @@ bool readValues(const QCommandLineParser& parser, HostOptions& o, QString& error
         }
     }
     o.headless = parser.isSet(HEADLESS);
+    return true;
+}
+
+bool readLog(const QCommandLineParser& parser, HostOptions& o, QString& error)
+{
+    for (const QString& value : parser.values(LOG)) {
+        for (const QString& name : value.split(',', Qt::SkipEmptyParts)) {
+            const QString known = HostLog::normalized(name.trimmed());
+            if (known.isEmpty()) {
+                error = QStringLiteral("--log: unknown category %1 (known: %2)").arg(name.trimmed(), HostLog::knownNames());
+                return false;
+            }
+            o.log << known;
+        }
+    }
     return true;
 }
 
@@ -123,7 +144,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QSt
         error = "unexpected argument " + parser.positionalArguments().first();
         return std::nullopt;
     }
-    if (!readValues(parser, o, error) || !applyDefaults(o, binaryFolder, error))
+    if (!readValues(parser, o, error) || !readLog(parser, o, error) || !applyDefaults(o, binaryFolder, error))
         return std::nullopt;
     return o;
 }

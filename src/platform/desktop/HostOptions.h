@@ -20,6 +20,7 @@ public:
     QString screenshot;
     QString screenshotDir; // launch.png, advertisement.png and start-tab.png as start-up goes on
     QString notification; // a notification payload, as if tapped at start
+    QStringList log;      // categories whose debug output is on: "package", "js", ... (HostLog)
     // Text asked for instead of a run (--help, --version): printed on stdout, then exit 0.
     QString reply;
 

@@ -86,6 +86,11 @@ TEST(HostOptions, TakesFlagsAndNumbers)
     ASSERT_TRUE(spaced) << error.toStdString();
     EXPECT_TRUE(spaced->answerYes);
     EXPECT_DOUBLE_EQ(spaced->runForSeconds, 3);
+    // Log categories by their short or full names, by commas or in several options.
+    const auto logged = HostOptions::parse({"--log=package,tarvel.data", "--log", "js", "--install", install.path()},
+        "/nowhere", error);
+    ASSERT_TRUE(logged) << error.toStdString();
+    EXPECT_EQ(logged->log, (QStringList{"package", "data", "js"}));
 }
 
 TEST(HostOptions, HelpAndVersionAnswerWithoutAnInstallFolder)
@@ -125,6 +130,8 @@ TEST(HostOptions, RefusesWhatItCannotUse)
         {{"--run-for", "soon"}, "--run-for takes a number"},
         {{"--run-for=-1"}, "--run-for takes a number"},
         {{"--install", install.path() + "/missing"}, "does not exist"},
+        {{"--log", "packages"}, "--log: unknown category packages (known: startup, package,"},
+        {{"--log", "tarvel.js"}, "--log: unknown category tarvel.js"},
         // Qt's own options belong to no host run: they are refused, not passed on.
         {{"-platform", "xcb"}, "Unknown option"},
     };
