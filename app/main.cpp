@@ -70,6 +70,7 @@ int main(int argc, char** argv)
     prepareEnvironment(*options);
     QtWebEngineQuick::initialize();
     TarvelApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName("com.tarvel.companion"); // the installed desktop entry
 
     AppContext context;
     if (!DesktopPlatform::install(context, *options, error))

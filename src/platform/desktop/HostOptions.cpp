@@ -19,7 +19,8 @@ struct TextOption {
 };
 
 const TextOption TEXT_OPTIONS[] = {
-    {"install", "DIR", "The install folder (default: bundle beside the binary).", &HostOptions::install},
+    {"install", "DIR", "The install folder (default: bundle beside the binary, else tarvel-app/bundle in the data "
+                       "directories).", &HostOptions::install},
     {"storage", "DIR", "The app's storage (default: the user's app data folder).", &HostOptions::storage},
     {"documents", "DIR", "Shared documents, Music/ and Ringtones/ (default: Tarvel in the user's documents).",
         &HostOptions::documents},
@@ -103,10 +104,23 @@ bool readLog(const QCommandLineParser& parser, HostOptions& o, QString& error)
     return true;
 }
 
+// Beside the binary in a build tree; installed, in the data directories (share/tarvel-app/bundle).
+bool findInstall(HostOptions& o, const QString& binaryFolder, QString& error)
+{
+    const QString beside = binaryFolder + "/bundle";
+    o.install = QDir(beside).exists() ? beside
+                                      : QStandardPaths::locate(QStandardPaths::GenericDataLocation, "tarvel-app/bundle",
+                                          QStandardPaths::LocateDirectory);
+    if (o.install.isEmpty())
+        error = QStringLiteral("no install folder: neither %1 nor tarvel-app/bundle in %2").arg(beside,
+            QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation).join(':'));
+    return !o.install.isEmpty();
+}
+
 bool applyDefaults(HostOptions& o, const QString& binaryFolder, QString& error)
 {
-    if (o.install.isEmpty())
-        o.install = binaryFolder + "/bundle";
+    if (o.install.isEmpty() && !findInstall(o, binaryFolder, error))
+        return false;
     if (o.storage.isEmpty())
         o.storage = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (o.documents.isEmpty())

@@ -8,7 +8,7 @@
 // The desktop host's command line. The app itself has no settings screen.
 class HostOptions {
 public:
-    QString install;   // default: "bundle" beside the binary
+    QString install;   // default: "bundle" beside the binary, else "tarvel-app/bundle" in the data directories
     QString storage;   // default: the platform's app data folder
     QString documents; // shared documents (Music/, Ringtones/); default: the user's documents folder
     QString settings;  // default: "settings.json" in the install folder

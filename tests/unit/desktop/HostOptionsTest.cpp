@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,6 +11,18 @@ namespace {
 struct Bad {
     QStringList args;
     const char* error; // a piece of the message
+};
+
+// Sets an environment variable for one test and puts back what was there.
+struct ScopedEnv {
+    const char* name;
+    std::optional<QByteArray> before;
+    ScopedEnv(const char* n, const QByteArray& value)
+        : name(n), before(qEnvironmentVariableIsSet(n) ? std::optional(qgetenv(n)) : std::nullopt)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() { before ? void(qputenv(name, *before)) : void(qunsetenv(name)); }
 };
 
 // One value as the parser gave it, so a table can name the member it expects to be set.
@@ -33,6 +47,27 @@ TEST(HostOptions, DefaultsComeFromTheBinarysBundle)
     EXPECT_TRUE(o->answerYes);
     EXPECT_LT(o->runForSeconds, 0);
     EXPECT_TRUE(o->reply.isEmpty());
+}
+
+TEST(HostOptions, InstalledTheBundleIsFoundInTheDataDirectories)
+{
+    QTemporaryDir binary, home, shared;
+    ASSERT_TRUE(QDir(shared.path()).mkpath("tarvel-app/bundle"));
+    const ScopedEnv dataHome("XDG_DATA_HOME", home.path().toUtf8());
+    std::optional<ScopedEnv> dataDirs;
+    dataDirs.emplace("XDG_DATA_DIRS", ("/nowhere:" + shared.path()).toUtf8());
+    QString error;
+    const auto o = HostOptions::parse({}, binary.path(), error);
+    ASSERT_TRUE(o) << error.toStdString();
+    EXPECT_EQ(o->install, shared.path() + "/tarvel-app/bundle");
+    EXPECT_EQ(o->settings, shared.path() + "/tarvel-app/bundle/settings.json");
+    // Neither beside the binary nor installed: the message names where it looked.
+    dataDirs.reset();
+    dataDirs.emplace("XDG_DATA_DIRS", "/nowhere");
+    EXPECT_FALSE(HostOptions::parse({}, binary.path(), error));
+    EXPECT_TRUE(error.contains("no install folder: neither " + binary.path() + "/bundle nor tarvel-app/bundle in "))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains("/nowhere")) << error.toStdString();
 }
 
 TEST(HostOptions, TakesEveryValueInBothSpellings)
