@@ -68,8 +68,8 @@ bool BuildSettings::parse(const QByteArray& text, BuildSettings& s, QString& err
         return false;
     }
     const Json& o = *json;
-    if (!KnownMembers::check(o, MEMBERS, "", error) || !readBase(o, "server", s.server, error) || !readBase(o, "package", s.package, error)
-        || !readBase(o, "forum", s.forum, error) || !readText(o, "credentialPrefix", false, s.credentialPrefix, error)
+    if (!KnownMembers::check(o, MEMBERS, "", error) || !readBase(o, "server", s.server, error)
+        || !readBase(o, "package", s.package, error) || !readBase(o, "forum", s.forum, error) || !readText(o, "credentialPrefix", false, s.credentialPrefix, error)
         || !readText(o, "thumbnailHost", true, s.thumbnailHost, error)
         || !readText(o, "packageKey", false, s.packageKey, error))
         return false;

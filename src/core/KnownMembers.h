@@ -12,6 +12,6 @@ public:
     // False, with error set, when object holds a member not in known; where names the object
     // ("" for the top level).
     static bool check(const Json& object, const QStringList& known, const QString& where, QString& error);
-    // The known name closest to name (letter case counts little), or "" when none is close.
+    // The known name closest to name (letter case aside), or "" when none is close enough to be a typo.
     static QString nearest(const QString& name, const QStringList& known);
 };
