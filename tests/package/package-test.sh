@@ -32,6 +32,7 @@ for f in usr/bin/tarvel-app usr/share/tarvel-app/bundle/app.json usr/share/tarve
 done
 if find "$WORK/tree" -name '*gtest*' -o -name 'tarvel-demo-server' | grep -q .; then fail "a test or server file was packaged"; fi
 appstreamcli validate-tree --no-net "$WORK/tree" >/dev/null || fail "appstreamcli validate-tree refuses the package's metadata"
+desktop-file-validate "$WORK/tree/usr/share/applications/com.tarvel.companion.desktop" || fail "desktop-file-validate refuses the entry"
 
 # Installed on this machine.
 dpkg -i "$DEB" >/dev/null || fail "dpkg -i $DEB"
