@@ -157,4 +157,5 @@ TEST(StartUpChain, VersionAnswersOnStdoutAndEndsWith0)
     EXPECT_EQ(app.exitCode(), 0);
     const QByteArray out = app.readAllStandardOutput();
     EXPECT_TRUE(out.startsWith("tarvel-app ") && out.contains("(build ")) << out.toStdString();
+    EXPECT_TRUE(out.endsWith("\nTarvel Demo 2.3.1 (com.tarvel.mobile.demo)\n")) << "the build's own bundle: " << out.toStdString();
 }

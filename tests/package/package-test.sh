@@ -36,7 +36,10 @@ desktop-file-validate "$WORK/tree/usr/share/applications/com.tarvel.companion.de
 
 # Installed on this machine.
 dpkg -i "$DEB" >/dev/null || fail "dpkg -i $DEB"
-/usr/bin/tarvel-app --version | grep -q "^tarvel-app " || fail "--version of the installed app"
+VERSION="$(/usr/bin/tarvel-app --version)"
+echo "$VERSION" | grep -q "^tarvel-app " || fail "--version of the installed app: $VERSION"
+GAME_ID="$(sed -n 's/.*"id": *"\([^"]*\)".*/\1/p' /usr/share/tarvel-app/bundle/app.json)"
+echo "$VERSION" | grep -qF "($GAME_ID)" || fail "--version does not name the installed bundle's game: $VERSION"
 
 # The installed app, headless, against a demo server on a free loopback port.
 "$BUILD/server/tarvel-demo-server" --port 0 --data "$SOURCE/server/data" --db "$WORK/accounts.db" >"$WORK/server.log" 2>&1 &

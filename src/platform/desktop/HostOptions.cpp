@@ -1,5 +1,6 @@
 #include "platform/desktop/HostOptions.h"
 
+#include "platform/desktop/FileAppDescriptor.h"
 #include "platform/desktop/HostLog.h"
 
 #include <QCommandLineParser>
@@ -134,6 +135,22 @@ bool applyDefaults(HostOptions& o, const QString& binaryFolder, QString& error)
     return true;
 }
 
+// The program, and the game's build it would run: the descriptor of the install folder that the
+// same options would use, when there is one to read.
+QString versionReply(const QCommandLineParser& parser, const QString& binaryFolder)
+{
+    QString text = HostOptions::versionText() + "\n";
+    HostOptions o;
+    QString error;
+    if (!readValues(parser, o, error) || !applyDefaults(o, binaryFolder, error))
+        return text;
+    FileAppDescriptor game = FileAppDescriptor::fromFile(o.install + "/app.json", error);
+    game.override(o.appId, o.appVersion);
+    if (error.isEmpty() && !game.id().isEmpty())
+        text += QStringLiteral("%1 %2 (%3)\n").arg(game.name(), game.version(), game.id());
+    return text;
+}
+
 }
 
 QString HostOptions::versionText()
@@ -151,7 +168,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QSt
     }
     HostOptions o;
     if (parser.isSet(HELP) || parser.isSet(VERSION)) {
-        o.reply = parser.isSet(HELP) ? helpText(parser) : versionText() + "\n";
+        o.reply = parser.isSet(HELP) ? helpText(parser) : versionReply(parser, binaryFolder);
         return o;
     }
     if (!parser.positionalArguments().isEmpty()) {

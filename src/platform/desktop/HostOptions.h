@@ -21,7 +21,8 @@ public:
     QString screenshotDir; // launch.png, advertisement.png and start-tab.png as start-up goes on
     QString notification; // a notification payload, as if tapped at start
     QStringList log;      // categories whose debug output is on: "package", "js", ... (HostLog)
-    // Text asked for instead of a run (--help, --version): printed on stdout, then exit 0.
+    // Text asked for instead of a run (--help; --version, with the name, version and id of the
+    // game's build in the install folder): printed on stdout, then exit 0.
     QString reply;
 
     // arguments without the program name; error says what is wrong.

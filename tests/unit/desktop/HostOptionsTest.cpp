@@ -1,5 +1,6 @@
 #include "platform/desktop/HostOptions.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -148,6 +149,29 @@ TEST(HostOptions, HelpAndVersionAnswerWithoutAnInstallFolder)
         EXPECT_TRUE(o->reply.contains(c.piece)) << o->reply.toStdString();
     }
     EXPECT_TRUE(HostOptions::versionText().contains("(build ")) << HostOptions::versionText().toStdString();
+}
+
+TEST(HostOptions, VersionNamesTheGamesBuildOfTheInstallFolder)
+{
+    QTemporaryDir install;
+    QFile descriptor(install.path() + "/app.json");
+    ASSERT_TRUE(descriptor.open(QIODevice::WriteOnly));
+    descriptor.write(R"({"id":"com.example.game","name":"Game","version":"1.2.3"})");
+    descriptor.close();
+    const struct {
+        QStringList args;
+        QString game; // "": no second line
+    } cases[] = {
+        {{"--version", "--install", install.path()}, "Game 1.2.3 (com.example.game)\n"},
+        {{"--version", "--install", install.path(), "--app-version=2.0"}, "Game 2.0 (com.example.game)\n"},
+        {{"--version", "--install", install.path() + "/missing"}, ""},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const auto o = HostOptions::parse(c.args, "/nowhere", error);
+        ASSERT_TRUE(o) << error.toStdString();
+        EXPECT_EQ(o->reply, HostOptions::versionText() + "\n" + c.game) << c.args.join(' ').toStdString();
+    }
 }
 
 TEST(HostOptions, RefusesWhatItCannotUse)
