@@ -2,31 +2,25 @@
 
 #include "TintedImageProvider.h"
 #include "ads/AdItem.h"
-#include "ads/AdManager.h"
 #include "ads/TarvelAdvertisement.h"
 #include "bridge/WebViewManager.h"
 #include "core/EnvironmentData.h"
 #include "core/Main.h"
-#include "shell/GraphicsManager.h"
-#include "shell/MainView.h"
-#include "shell/SubmenuView.h"
-#include "shell/TarvelAppViewNavigator.h"
-#include "shell/ViewManager.h"
-#include "platform/Dialogs.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/HostOptions.h"
 #include "platform/desktop/NativeLayer.h"
-#include "platform/desktop/QmlDialogs.h"
 #include "platform/desktop/StdoutLine.h"
 
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
-#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QUrl>
 
 #include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(TarvelCorePlugin)
 
 namespace {
 
@@ -51,32 +45,10 @@ AppWindow::AppWindow(const HostOptions& options) : options_(options) {}
 
 AppWindow::~AppWindow() = default;
 
-void AppWindow::registerTypes()
-{
-    const char* uri = "Tarvel.Core";
-    qmlRegisterSingletonInstance(uri, 1, 0, "EnvironmentData", &EnvironmentData::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "WebViewManager", &WebViewManager::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "ViewManager", &ViewManager::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "GraphicsManager", &GraphicsManager::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "MainView", &MainView::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "SubmenuView", &SubmenuView::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "AdManager", &AdManager::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "TarvelAdvertisement", &TarvelAdvertisement::instance());
-    qmlRegisterUncreatableType<TarvelAppViewNavigator>(uri, 1, 0, "TarvelAppViewNavigator", "made by ViewManager");
-    engine_.addImageProvider("tinted", new TintedImageProvider);
-    // Headless runs answer dialogs on stdout; the window's dialog layer then draws an idle model.
-    auto* dialogs = qobject_cast<QmlDialogs*>(&Dialogs::instance());
-    if (!dialogs) {
-        idleDialogs_ = std::make_unique<QmlDialogs>();
-        dialogs = idleDialogs_.get();
-    }
-    qmlRegisterSingletonInstance(uri, 1, 0, "Dialogs", dialogs);
-}
-
 bool AppWindow::load(QString& error)
 {
     loadFonts();
-    registerTypes();
+    engine_.addImageProvider("tinted", new TintedImageProvider);
     engine_.setInitialProperties({{"installFolder", QUrl::fromLocalFile(QDir(options_.install).absolutePath())}});
     engine_.load(QUrl("qrc:/qml/Main.qml"));
     window_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
