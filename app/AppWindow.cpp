@@ -29,11 +29,12 @@ constexpr int START_TAB_SETTLE_MS = 1500;
 constexpr int ADVERT_SETTLE_MS = 0; // a picture may stay only a few milliseconds
 constexpr int VIDEO_SETTLE_MS = 1000;
 
-void loadFonts()
+// The two faces ship in the install folder, so every system draws the same letters.
+void loadFonts(const QString& install)
 {
-    const QString folder = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/";
     for (const char* face : {"Roboto-Regular.ttf", "Roboto-Bold.ttf"})
-        QFontDatabase::addApplicationFont(folder + face);
+        if (QFontDatabase::addApplicationFont(install + "/fonts/" + face) < 0)
+            std::fprintf(stderr, "tarvel-app: no font %s in %s/fonts\n", face, qPrintable(install));
     // The skins name the two faces; both are Roboto's family, the bold one drawn bold.
     QFont::insertSubstitution("RobotoRegular", "Roboto");
     QFont::insertSubstitution("RobotoBold", "Roboto");
@@ -47,9 +48,10 @@ AppWindow::~AppWindow() = default;
 
 bool AppWindow::load(QString& error)
 {
-    loadFonts();
+    loadFonts(options_.install);
     engine_.addImageProvider("tinted", new TintedImageProvider);
-    engine_.setInitialProperties({{"installFolder", QUrl::fromLocalFile(QDir(options_.install).absolutePath())}});
+    engine_.setInitialProperties({{"installFolder", QUrl::fromLocalFile(QDir(options_.install).absolutePath())},
+        {"width", options_.windowSize.width()}, {"height", options_.windowSize.height()}});
     engine_.load(QUrl("qrc:/qml/Main.qml"));
     window_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
     if (!window_) {
@@ -65,8 +67,24 @@ bool AppWindow::load(QString& error)
     };
     connect(window_, &QWindow::widthChanged, this, addedToStage);
     addedToStage();
+    followSize();
     watchStartup();
     return true;
+}
+
+// A phone's screen never changes its size; a window does, and the web view, which floats
+// above the window's items, is placed again (the bars and the side menu follow by layout).
+void AppWindow::followSize()
+{
+    const auto resized = [] {
+        const auto& environment = EnvironmentData::instance();
+        auto& host = WebViewManager::instance();
+        if (environment.subnaviOpen())
+            host.setViewportOffset(-environment.subnaviWidth());
+        host.updateViewport();
+    };
+    connect(window_, &QWindow::widthChanged, this, resized);
+    connect(window_, &QWindow::heightChanged, this, resized);
 }
 
 void AppWindow::watchStartup()

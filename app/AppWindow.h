@@ -17,6 +17,7 @@ public:
     bool load(QString& error);
 
 private:
+    void followSize();
     void watchStartup();
     void reportStartupMoments();
     void grabLater(const QString& file, int delayMs);

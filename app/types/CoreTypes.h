@@ -5,6 +5,8 @@
 #include "bridge/WebViewManager.h"
 #include "core/EnvironmentData.h"
 #include "platform/desktop/QmlDialogs.h"
+#include "platform/desktop/QtVideoPlayer.h"
+#include "platform/desktop/WebEngineWebView.h"
 #include "shell/GraphicsManager.h"
 #include "shell/MainView.h"
 #include "shell/SubmenuView.h"
@@ -128,4 +130,20 @@ struct TarvelAppViewNavigatorType {
     QML_FOREIGN(TarvelAppViewNavigator)
     QML_NAMED_ELEMENT(TarvelAppViewNavigator)
     QML_UNCREATABLE("made by ViewManager")
+};
+
+// The bridges of the native layer's views, which the host files (WebViewHost.qml,
+// VideoPlayerHost.qml) are made with.
+struct WebEngineWebViewType {
+    Q_GADGET
+    QML_FOREIGN(WebEngineWebView)
+    QML_NAMED_ELEMENT(WebEngineWebView)
+    QML_UNCREATABLE("made by the web view factory")
+};
+
+struct QtVideoPlayerType {
+    Q_GADGET
+    QML_FOREIGN(QtVideoPlayer)
+    QML_NAMED_ELEMENT(QtVideoPlayer)
+    QML_UNCREATABLE("made by the platform")
 };
