@@ -70,8 +70,9 @@ struct DialogLayerTest : ::testing::Test {
     // The window as drawn, kept beside the test binary for a person to look at.
     void keepPicture(const QString& name)
     {
-        QDir().mkpath("dialog-layer");
-        window.grabWindow().save("dialog-layer/" + name + ".png");
+        const QString folder = QCoreApplication::applicationDirPath() + "/dialog-layer/";
+        QDir().mkpath(folder);
+        window.grabWindow().save(folder + name + ".png");
     }
 
     TestPlatform platform;

@@ -132,16 +132,27 @@ TEST_F(QmlDialogsTest, BannersQueueBesideAlertsAndOnlyTheUserClosesThem)
     EXPECT_EQ(alerts, (QList<std::pair<int, int>>{{7001, 1}, {7001, 0}}));
 }
 
-TEST_F(QmlDialogsTest, ASheetMarksItsFirstChoicePositiveAndItsLastCancel)
+// A sheet lists its positive choice first and its cancel choice last; an alert the other way round.
+TEST_F(QmlDialogsTest, EachButtonIsStyledByItsPlace)
 {
-    const QList<std::pair<QStringList, QStringList>> cases = {
-        {{"Visit now", "Visit later"}, {"positive", "cancel"}},
-        {{"Mail", "Copy", "Cancel"}, {"positive", "default", "cancel"}},
-        {{"OK"}, {"positive"}},
+    struct Case {
+        bool sheet;
+        QStringList buttons, styles;
     };
-    for (const auto& [buttons, styles] : cases) {
-        dialogs.showSheet("", buttons);
-        EXPECT_EQ(dialogs.current().value("styles").toStringList(), styles);
+    const QList<Case> cases = {
+        {true, {"Visit now", "Visit later"}, {"positive", "cancel"}},
+        {true, {"Mail", "Copy", "Cancel"}, {"positive", "default", "cancel"}},
+        {true, {"OK"}, {"positive"}},
+        {false, {"Cancel", "Delete"}, {"cancel", "positive"}},
+        {false, {"No", "Later", "Yes"}, {"cancel", "default", "positive"}},
+        {false, {}, {"positive"}},
+    };
+    for (const Case& c : cases) {
+        if (c.sheet)
+            dialogs.showSheet("", c.buttons);
+        else
+            dialogs.showAlert({1, "", "", c.buttons, false});
+        EXPECT_EQ(dialogs.current().value("styles").toStringList(), c.styles) << c.buttons.join(", ").toStdString();
         dialogs.choose(0);
     }
 }
