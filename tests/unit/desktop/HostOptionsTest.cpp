@@ -47,6 +47,7 @@ TEST(HostOptions, DefaultsComeFromTheBinarysBundle)
     EXPECT_FALSE(o->headless);
     EXPECT_TRUE(o->answerYes);
     EXPECT_LT(o->runForSeconds, 0);
+    EXPECT_EQ(o->windowSize, QSize(360, 640));
     EXPECT_TRUE(o->reply.isEmpty());
 }
 
@@ -127,6 +128,11 @@ TEST(HostOptions, TakesFlagsAndNumbers)
         "/nowhere", error);
     ASSERT_TRUE(logged) << error.toStdString();
     EXPECT_EQ(logged->log, (QStringList{"package", "data", "js"}));
+    for (const QStringList& size : {QStringList{"--window-size", "800x1280"}, QStringList{"--window-size=800x1280"}}) {
+        const auto tablet = HostOptions::parse(size + QStringList{"--install", install.path()}, "/nowhere", error);
+        ASSERT_TRUE(tablet) << error.toStdString();
+        EXPECT_EQ(tablet->windowSize, QSize(800, 1280));
+    }
 }
 
 TEST(HostOptions, HelpAndVersionAnswerWithoutAnInstallFolder)
@@ -191,6 +197,11 @@ TEST(HostOptions, RefusesWhatItCannotUse)
         {{"--install", install.path() + "/missing"}, "does not exist"},
         {{"--log", "packages"}, "--log: unknown category packages (known: startup, package,"},
         {{"--log", "tarvel.js"}, "--log: unknown category tarvel.js"},
+        {{"--window-size", "800"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "0x640"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "360x-1"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "360x640x2"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "wide x tall"}, "--window-size takes WIDTHxHEIGHT"},
         // Qt's own options belong to no host run: they are refused, not passed on.
         {{"-platform", "xcb"}, "Unknown option"},
     };
