@@ -262,8 +262,7 @@ void DataManager::checkTemplate()
         SystemDownloadManager::instance().checkQueue();
         return;
     }
-    const QFileInfo folder(HTMLManager::instance().templates() + '/' + name);
-    const qint64 modified = folder.isDir() ? folder.lastModified().toSecsSinceEpoch() : 0;
+    const qint64 modified = HTMLManager::instance().templateTime(name);
     const QUrl address(TarvelConstants::instance().TEMPLATE_SERVICE + QString::fromLatin1(QUrl::toPercentEncoding(name))
         + ".json?modified=" + QString::number(modified));
     HttpClient::instance().send(HttpRequest::get(address), [this](const HttpResponse& r) { templateChecked(r); });
