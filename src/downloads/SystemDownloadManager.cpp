@@ -47,7 +47,7 @@ void SystemDownloadManager::unpack(const QString& archive, const QUrl& address)
     // Template code runs in the pages: only an archive signed like the package list is unpacked.
     QUrl signature = address;
     signature.setPath(address.path() + ".sig");
-    HttpRequest request = HttpRequest::get(signature);
+    HttpRequest request = HttpRequest::get(signature).limits(HttpRequest::SignatureBytes);
     signatures_.send(request, [this, archive, key](const HttpResponse& response) {
         const auto bytes = AtomicFile::read(archive);
         if (response.ok && bytes && PackageSignature::verify(*bytes, response.body, key)) {
@@ -78,7 +78,7 @@ void SystemDownloadManager::extract(const QString& archive)
     const HTMLManager& html = HTMLManager::instance();
     const Unpacking unpacking{archive, html.templateStaging(name), html.templates() + '/' + name};
     QDir(unpacking.staging).removeRecursively(); // what a cut-off unpacking left
-    extractions_.insert(extractor.extract(archive, unpacking.staging), unpacking);
+    extractions_.insert(extractor.extract(archive, unpacking.staging, ZipExtractor::TEMPLATE), unpacking);
 }
 
 void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int refused)

@@ -106,7 +106,8 @@ void DataManager::init()
     QDir().mkpath(storage());
     SystemServices::instance().excludeFromBackup(storage());
     const QUrl address(TarvelConstants::instance().APPLICATION + KeyProvider::appid() + ".json");
-    HttpClient::instance().send(HttpRequest::get(address), [this](const HttpResponse& r) { updateHandler(r); });
+    HttpClient::instance().send(HttpRequest::get(address).limits(HttpRequest::ApplicationDataBytes, HttpRequest::ListDeadlineMs),
+        [this](const HttpResponse& r) { updateHandler(r); });
 }
 
 void DataManager::updateHandler(const HttpResponse& response)
