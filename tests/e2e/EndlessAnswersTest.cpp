@@ -20,6 +20,10 @@ namespace {
 
 constexpr const char* APPLICATION = "/data/live/2/api/applications/com.tarvel.mobile.demo.json";
 constexpr const char* IMAGES = "/data/live/2/images/";
+constexpr const char* PACKAGE_LIST = "/package/package.json";
+// Past the 60 s deadline of a request, with time to start up after it (the app has no setting
+// that shortens the deadline).
+constexpr double PAST_THE_DEADLINE_SECONDS = 70;
 
 // The app's peak is about 90 MB here when it gives an endless answer up; held whole, the endless
 // application data grew it to 630 MB within these 3 s (and past 1.6 GB over a longer run).
@@ -29,6 +33,7 @@ constexpr qint64 FILE_CAP_BYTES = 64LL << 20;
 struct EndlessCase {
     const char* name;
     Json fault;
+    double runFor = AppRun::RUN_SECONDS;
 };
 
 class EndlessAnswers : public ::testing::TestWithParam<EndlessCase> {};
@@ -75,8 +80,8 @@ TEST_P(EndlessAnswers, TheAppGivesItUpWithinAMemoryBoundAndKeepsNothingOfIt)
     AppStorage storage(server.origin());
     bool gaveUp = false;
     qint64 peakKb = -1;
-    const AppRun::Outcome faulty = AppRun::toEnd(storage, AppRun::RUN_SECONDS, [&](const QProcess& app) {
-        gaveUp = spinUntil([&] { return brokenOff(server); }, int(AppRun::RUN_SECONDS * 1000));
+    const AppRun::Outcome faulty = AppRun::toEnd(storage, c.runFor, [&](const QProcess& app) {
+        gaveUp = spinUntil([&] { return brokenOff(server); }, int(c.runFor * 1000));
         peakKb = ProcessMemory::kilobytes(app.processId(), "VmHWM");
     });
     RecordProperty("peakKb", int(peakKb));
@@ -93,5 +98,9 @@ TEST_P(EndlessAnswers, TheAppGivesItUpWithinAMemoryBoundAndKeepsNothingOfIt)
 INSTANTIATE_TEST_SUITE_P(Answers, EndlessAnswers,
     ::testing::Values(EndlessCase{"ApplicationData", {{"path", APPLICATION}, {"endless", true}}},
         // One image only: each endless one writes up to its cap before it is dropped.
-        EndlessCase{"ArticleImage", {{"path", IMAGES}, {"prefix", true}, {"endless", true}, {"count", 1}}}),
+        EndlessCase{"ArticleImage", {{"path", IMAGES}, {"prefix", true}, {"endless", true}, {"count", 1}}},
+        // A byte every half second never meets the 30 s silence limit: the launch waited on it
+        // for as long as the app ran. Now it waits out the deadline and starts on the shipped files.
+        EndlessCase{"PackageListTrickled", {{"path", PACKAGE_LIST}, {"endless", true}, {"trickleMs", 500}},
+            PAST_THE_DEADLINE_SECONDS}),
     [](const auto& info) { return std::string(info.param.name); });
