@@ -125,11 +125,16 @@ void FaultInjector::after(const httplib::Request& req, httplib::Response& res)
     }
 }
 
-bool FaultInjector::pause(int ms)
+bool FaultInjector::pause(int ms, int cleared)
 {
     std::unique_lock lock(mutex_);
-    const int cleared = cleared_;
     return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this, cleared] { return stopping_.load() || cleared_ != cleared; });
+}
+
+bool FaultInjector::sameClear(int cleared)
+{
+    std::lock_guard lock(mutex_);
+    return cleared_ == cleared;
 }
 
 void FaultInjector::abandoned(const Fault& fault)
@@ -165,21 +170,27 @@ void FaultInjector::stream(httplib::Response& res, const Fault& fault)
         type += "; charset=utf-8";
     res.body.clear();
     res.headers.erase("Content-Type");
-    res.set_chunked_content_provider(type, [this, fault, body](size_t offset, httplib::DataSink& sink) {
+    const int cleared = [this] {
+        std::lock_guard lock(mutex_);
+        return cleared_;
+    }();
+    res.set_chunked_content_provider(type, [this, fault, body, cleared](size_t offset, httplib::DataSink& sink) {
         if (fault.trickleMs > 0 && offset >= body.size() && !fault.endless) {
             sink.done();
             return true;
         }
         bool written = false;
         if (fault.trickleMs > 0) {
-            if (!pause(fault.trickleMs))
+            if (!pause(fault.trickleMs, cleared))
                 return false;
             written = sink.write(body.data() + offset % body.size(), 1);
         } else {
             std::string block;
             while (block.size() < 256 * 1024)
                 block += body;
-            written = !stopping_ && sink.write(block.data(), block.size());
+            if (stopping_ || !sameClear(cleared))
+                return false;
+            written = sink.write(block.data(), block.size());
         }
         if (!written)
             abandoned(fault);

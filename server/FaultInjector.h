@@ -45,8 +45,10 @@ private:
     std::optional<Fault> take(const std::string& path, bool bodyFault);
     void stream(httplib::Response& res, const Fault& fault);
     void abandoned(const Fault& fault);
-    // Waits ms or until cleared or stopping; false when the stream should end.
-    bool pause(int ms);
+    // Waits ms unless the faults were cleared since cleared was read or the server stops;
+    // false when the stream should end.
+    bool pause(int ms, int cleared);
+    bool sameClear(int cleared); // no clear() since cleared was read
 
     std::mutex mutex_;
     std::condition_variable wake_;
