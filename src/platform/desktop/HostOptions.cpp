@@ -35,15 +35,16 @@ const TextOption TEXT_OPTIONS[] = {
 };
 
 const QCommandLineOption HELP({"h", "help"}, "Shows these options.");
-const QCommandLineOption VERSION({"v", "version"}, "Shows the program's name, version and build, and the game's build it runs.");
+const QCommandLineOption VERSION({"v", "version"},
+    "Shows the program's name, version and build, and the game's build it runs.");
 const QCommandLineOption HEADLESS("headless", "No window: dialogs and events as JSON lines on stdout.");
 const QCommandLineOption ANSWER("answer", "How a headless run answers questions (default: yes).", "yes|no");
 const QCommandLineOption RUN_FOR("run-for", "Ends the app after this many seconds.", "SECONDS");
+const QCommandLineOption WINDOW_SIZE("window-size", "The window's size (default: 360x640; 800x1280 a tablet).", "WxH");
 const QCommandLineOption LOG("log",
     "Debug output of these categories, by commas: startup, package, data, content, downloads, bridge, accounts, "
     "push, magazines, js (the pages' console), qt (Qt's own start-up messages) or all.",
     "CATEGORIES");
-const QCommandLineOption WINDOW_SIZE("window-size", "The window's size (default: 360x640; 800x1280 a tablet).", "WxH");
 
 void describe(QCommandLineParser& parser)
 {

@@ -123,16 +123,16 @@ TEST(HostOptions, TakesFlagsAndNumbers)
     ASSERT_TRUE(spaced) << error.toStdString();
     EXPECT_TRUE(spaced->answerYes);
     EXPECT_DOUBLE_EQ(spaced->runForSeconds, 3);
-    // Log categories by their short or full names, by commas or in several options.
-    const auto logged = HostOptions::parse({"--log=package,tarvel.data", "--log", "js", "--install", install.path()},
-        "/nowhere", error);
-    ASSERT_TRUE(logged) << error.toStdString();
-    EXPECT_EQ(logged->log, (QStringList{"package", "data", "js"}));
     for (const QStringList& size : {QStringList{"--window-size", "800x1280"}, QStringList{"--window-size=800x1280"}}) {
         const auto tablet = HostOptions::parse(size + QStringList{"--install", install.path()}, "/nowhere", error);
         ASSERT_TRUE(tablet) << error.toStdString();
         EXPECT_EQ(tablet->windowSize, QSize(800, 1280));
     }
+    // Log categories by their short or full names, by commas or in several options.
+    const auto logged = HostOptions::parse({"--log=package,tarvel.data", "--log", "js", "--install", install.path()},
+        "/nowhere", error);
+    ASSERT_TRUE(logged) << error.toStdString();
+    EXPECT_EQ(logged->log, (QStringList{"package", "data", "js"}));
 }
 
 TEST(HostOptions, HelpAndVersionAnswerWithoutAnInstallFolder)
@@ -195,13 +195,13 @@ TEST(HostOptions, RefusesWhatItCannotUse)
         {{"--run-for", "soon"}, "--run-for takes a number"},
         {{"--run-for=-1"}, "--run-for takes a number"},
         {{"--install", install.path() + "/missing"}, "does not exist"},
-        {{"--log", "packages"}, "--log: unknown category packages (known: startup, package,"},
-        {{"--log", "tarvel.js"}, "--log: unknown category tarvel.js"},
         {{"--window-size", "800"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "0x640"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "360x-1"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "360x640x2"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "wide x tall"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--log", "packages"}, "--log: unknown category packages (known: startup, package,"},
+        {{"--log", "tarvel.js"}, "--log: unknown category tarvel.js"},
         // Qt's own options belong to no host run: they are refused, not passed on.
         {{"-platform", "xcb"}, "Unknown option"},
     };
