@@ -17,6 +17,7 @@
 #include "platform/desktop/HostOptions.h"
 #include "platform/desktop/NativeLayer.h"
 #include "platform/desktop/QmlDialogs.h"
+#include "platform/desktop/ReportingDialogs.h"
 #include "platform/desktop/StdoutLine.h"
 
 #include <QDir>
@@ -65,7 +66,10 @@ void AppWindow::registerTypes()
     qmlRegisterUncreatableType<TarvelAppViewNavigator>(uri, 1, 0, "TarvelAppViewNavigator", "made by ViewManager");
     engine_.addImageProvider("tinted", new TintedImageProvider);
     // Headless runs answer dialogs on stdout; the window's dialog layer then draws an idle model.
-    auto* dialogs = qobject_cast<QmlDialogs*>(&Dialogs::instance());
+    Dialogs* shown = &Dialogs::instance();
+    if (auto* reporting = qobject_cast<ReportingDialogs*>(shown))
+        shown = &reporting->shown();
+    auto* dialogs = qobject_cast<QmlDialogs*>(shown);
     if (!dialogs) {
         idleDialogs_ = std::make_unique<QmlDialogs>();
         dialogs = idleDialogs_.get();
@@ -99,7 +103,7 @@ bool AppWindow::load(QString& error)
 
 void AppWindow::watchStartup()
 {
-    if (options_.headless)
+    if (options_.reportsLines())
         reportStartupMoments();
     if (!options_.screenshotDir.isEmpty()) {
         QDir().mkpath(options_.screenshotDir);
@@ -118,7 +122,7 @@ void AppWindow::watchStartup()
         });
     }
     connect(&EnvironmentData::instance(), &EnvironmentData::startupCompleteChanged, this, [this] {
-        if (options_.headless)
+        if (options_.reportsLines())
             StdoutLine::write({{"event", "startupComplete"}});
         if (!options_.screenshot.isEmpty())
             grabLater(options_.screenshot, START_TAB_SETTLE_MS);

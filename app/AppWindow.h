@@ -18,6 +18,7 @@ public:
     explicit AppWindow(const HostOptions& options);
     ~AppWindow() override;
     bool load(QString& error);
+    QQuickWindow* window() const { return window_; }
 
 private:
     void registerTypes();

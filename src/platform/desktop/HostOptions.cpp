@@ -21,7 +21,7 @@ QString HostOptions::usage()
 {
     return "usage: tarvel-app [--install DIR] [--storage DIR] [--documents DIR] [--settings FILE] "
            "[--app-id ID] [--app-version V] [--headless] [--answer yes|no] [--run-for SECONDS] "
-           "[--screenshot FILE] [--screenshot-dir DIR] [--notification JSON]";
+           "[--screenshot FILE] [--screenshot-dir DIR] [--notification JSON] [--script FILE]";
 }
 
 std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QString& binaryFolder, QString& error)
@@ -51,6 +51,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QSt
             ok = takeValue(args, i, o.screenshotDir, error);
         } else if (a == "--notification") {
             ok = takeValue(args, i, o.notification, error);
+        } else if (a == "--script") {
+            ok = takeValue(args, i, o.script, error);
         } else if (a == "--answer") {
             ok = takeValue(args, i, value, error);
             if (ok && value != "yes" && value != "no") {

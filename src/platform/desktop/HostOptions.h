@@ -20,6 +20,10 @@ public:
     QString screenshot;
     QString screenshotDir; // launch.png, advertisement.png and start-tab.png as start-up goes on
     QString notification; // a notification payload, as if tapped at start
+    QString script; // steps run on the real window (ScriptSteps)
+
+    // Whether the host reports its dialogs and events on stdout.
+    bool reportsLines() const { return headless || !script.isEmpty(); }
 
     // arguments without the program name; error says what is wrong.
     static std::optional<HostOptions> parse(const QStringList& arguments, const QString& binaryFolder, QString& error);
