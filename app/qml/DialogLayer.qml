@@ -4,7 +4,7 @@ import Tarvel.Core as Core
 
 // Draws the window's dialogs: the alert or sheet on top, progress dialogs by id, toasts.
 Item {
-    id: layer
+    id: dialogLayer
     anchors.fill: parent
     readonly property var current: Core.Dialogs.current
     readonly property bool modal: current.kind !== undefined || Core.Dialogs.progress.length > 0
@@ -12,13 +12,13 @@ Item {
     // Swallows taps while anything modal is up.
     MouseArea {
         anchors.fill: parent
-        enabled: layer.modal
+        enabled: dialogLayer.modal
         visible: enabled
     }
     Rectangle {
         anchors.fill: parent
         color: "#000000"
-        opacity: layer.modal ? 0.5 : 0
+        opacity: dialogLayer.modal ? 0.5 : 0
         visible: opacity > 0
     }
 
@@ -29,7 +29,7 @@ Item {
         Repeater {
             model: Core.Dialogs.progress
             delegate: Rectangle {
-                objectName: "progress-" + modelData.id
+                objectName: "dialog:progress"
                 width: parent.width
                 height: progressColumn.height + 32
                 radius: 4
@@ -79,15 +79,15 @@ Item {
 
     Rectangle {
         id: box
-        objectName: "alert"
-        visible: layer.current.kind !== undefined
+        objectName: "dialog:" + (dialogLayer.current.kind ?? "alert")
+        visible: dialogLayer.current.kind !== undefined
         width: parent.width * 0.85
         height: boxColumn.height + 32
         radius: 4
         color: "#fafafa"
         anchors.horizontalCenter: parent.horizontalCenter
         // An alert in the middle, a sheet at the bottom edge.
-        y: layer.current.kind === "sheet" ? parent.height - height - 16 : (parent.height - height) / 2
+        y: dialogLayer.current.kind === "sheet" ? parent.height - height - 16 : (parent.height - height) / 2
         Column {
             id: boxColumn
             anchors.centerIn: parent
@@ -96,7 +96,7 @@ Item {
             Text {
                 width: parent.width
                 visible: text.length > 0
-                text: layer.current.title ?? ""
+                text: dialogLayer.current.title ?? ""
                 font.family: "RobotoBold"
                 font.bold: true
                 font.pixelSize: 18
@@ -105,7 +105,7 @@ Item {
             Text {
                 width: parent.width
                 visible: text.length > 0
-                text: layer.current.message ?? ""
+                text: dialogLayer.current.message ?? ""
                 font.family: "RobotoRegular"
                 font.pixelSize: 15
                 wrapMode: Text.Wrap
@@ -115,9 +115,10 @@ Item {
                 spacing: 8
                 Repeater {
                     // An alert lists its cancel button first, so it sits on the left as on phones.
-                    model: layer.current.buttons ?? []
+                    model: dialogLayer.current.buttons ?? []
                     delegate: Button {
-                        width: layer.current.kind === "sheet" ? boxColumn.width : implicitWidth
+                        objectName: "dialogButton:" + index
+                        width: dialogLayer.current.kind === "sheet" ? boxColumn.width : implicitWidth
                         text: modelData
                         font.family: "RobotoRegular"
                         onClicked: Core.Dialogs.choose(index)
@@ -128,7 +129,7 @@ Item {
     }
 
     Rectangle {
-        objectName: "toast"
+        objectName: "dialog:toast"
         visible: Core.Dialogs.toastText.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -140,7 +141,7 @@ Item {
         Text {
             id: toastText
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, layer.width * 0.9 - 32)
+            width: Math.min(implicitWidth, dialogLayer.width * 0.9 - 32)
             text: Core.Dialogs.toastText
             color: "white"
             font.family: "RobotoRegular"

@@ -18,7 +18,8 @@ Rectangle {
             model: Core.SubmenuView.buttonGroup
             delegate: TarvelAppSubmenuButtonSkin {
                 width: buttonGroup.width
-                label: modelData.label
+                objectName: "submenuButton:" + index
+                text: modelData.label
                 icon: modelData.icon
                 enabled: modelData.enabled
                 onTapped: Core.SubmenuView.tap(index)

@@ -24,7 +24,8 @@ Rectangle {
                 visible: !hiddenTab
                 width: hiddenTab ? 0 : root.width * 0.2
                 height: root.height
-                label: modelData.label
+                objectName: "tab:" + index
+                text: modelData.label
                 icon: modelData.icon
                 selected: index === root.tabbed.selectedIndex
                 onTapped: root.tabbed.selectedIndex = index
