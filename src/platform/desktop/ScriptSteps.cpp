@@ -196,24 +196,3 @@ std::optional<std::vector<ScriptStep>> ScriptSteps::load(const QString& path, QS
         error = path + ": " + error;
     return steps;
 }
-
-QString ScriptSteps::describe(const ScriptStep& step)
-{
-    switch (step.kind) {
-    case ScriptStep::Kind::WaitFor: return "waitFor " + QString::fromUtf8(JsonText::dump(step.pattern));
-    case ScriptStep::Kind::Sleep: return QString("sleep %1").arg(step.sleepMs);
-    case ScriptStep::Kind::Tap:
-        switch (step.target) {
-        case ScriptStep::Target::Text: return "tap text \"" + step.text + "\"";
-        case ScriptStep::Target::Tab: return QString("tap tab %1").arg(step.tab);
-        case ScriptStep::Target::Button: return "tap button " + step.button;
-        case ScriptStep::Target::Point: return QString("tap at %1,%2").arg(step.point.x()).arg(step.point.y());
-        }
-        break;
-    case ScriptStep::Kind::TapPage: return "tapPage " + step.selector;
-    case ScriptStep::Kind::TypePage: return "typePage " + step.selector;
-    case ScriptStep::Kind::Screenshot: return "screenshot " + step.file;
-    case ScriptStep::Kind::Resize: return QString("resize %1x%2").arg(step.size.width()).arg(step.size.height());
-    }
-    return {};
-}

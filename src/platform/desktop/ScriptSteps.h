@@ -39,5 +39,4 @@ class ScriptSteps {
 public:
     static std::optional<std::vector<ScriptStep>> parse(const QByteArray& text, QString& error);
     static std::optional<std::vector<ScriptStep>> load(const QString& path, QString& error);
-    static QString describe(const ScriptStep& step); // a short text for a step's report
 };

@@ -34,7 +34,7 @@ TEST(HostOptions, TakesEveryValue)
     const auto o = HostOptions::parse({"--headless", "--install", install.path(), "--storage", "/s", "--documents", "/d",
                                           "--settings", "/x.json", "--app-id", "com.example.game", "--app-version", "2.1",
                                           "--answer", "no", "--run-for", "2.5", "--screenshot", "/a.png",
-                                          "--screenshot-dir", "/shots", "--notification", "{}"},
+                                          "--screenshot-dir", "/shots", "--notification", "{}", "--script", "/run.json"},
         "/nowhere", error);
     ASSERT_TRUE(o) << error.toStdString();
     EXPECT_TRUE(o->headless);
@@ -49,6 +49,7 @@ TEST(HostOptions, TakesEveryValue)
     EXPECT_EQ(o->screenshot, "/a.png");
     EXPECT_EQ(o->screenshotDir, "/shots");
     EXPECT_EQ(o->notification, "{}");
+    EXPECT_EQ(o->script, "/run.json");
 }
 
 TEST(HostOptions, RefusesWhatItCannotUse)

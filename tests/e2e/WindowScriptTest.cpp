@@ -1,0 +1,220 @@
+#include "AppStorage.h"
+#include "DemoServerProcess.h"
+#include "DrivenApp.h"
+#include "TestFiles.h"
+#include "WindowScript.h"
+
+#include "core/Json.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The real window driven by --script on the offscreen platform, as a player taps it: every tap
+// goes to what is drawn on top, so a dialog whose buttons are missing, hidden or take no taps
+// fails its step. The pictures stay in the build folder's window-screenshots/.
+namespace {
+
+const char* APPLICATION = "/app/applications/com.tarvel.mobile.demo.json";
+
+// The sample data with the application document changed by edit.
+QString sampleDataWith(const QTemporaryDir& folder, const std::function<void(Json&)>& edit)
+{
+    TestFiles::copyTree(TestFiles::sourcePath("server/data"), folder.path());
+    const QString file = folder.path() + APPLICATION;
+    Json app = JsonText::parse(TestFiles::read(file)).value_or(Json());
+    edit(app["data"]);
+    TestFiles::write(file, QByteArray::fromStdString(app.dump()));
+    return folder.path();
+}
+
+// The start picture stays long enough for a person to reach its skip control (the sample's
+// stays 4 ms). Its end selects the start tab again, also after a skip; scripts wait it out.
+constexpr int PICTURE_MS = 2000;
+void longStartPicture(Json& data) { data["advertisements"]["fullpage"][0]["time"] = PICTURE_MS; }
+
+std::vector<std::string> viewsLoaded(const std::vector<Json>& lines)
+{
+    std::vector<std::string> views;
+    for (const Json& line : lines)
+        if (auto view = DrivenApp::viewOf(line))
+            views.push_back(view->value("view", ""));
+    return views;
+}
+
+bool printed(const std::vector<Json>& lines, const Json& pattern)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const Json& line) {
+        for (const auto& [key, value] : pattern.items())
+            if (!line.contains(key) || line[key] != value)
+                return false;
+        return true;
+    });
+}
+
+// The share of pixels in rect whose colour is within 16 of colour.
+double shareOf(const QImage& image, QRect rect, QColor colour)
+{
+    int hits = 0, all = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x, ++all) {
+            const QColor c = image.pixelColor(x, y);
+            hits += qAbs(c.red() - colour.red()) <= 16 && qAbs(c.green() - colour.green()) <= 16
+                    && qAbs(c.blue() - colour.blue()) <= 16;
+        }
+    }
+    return all ? double(hits) / all : 0;
+}
+
+void expectPicture(const QString& file, QSize size)
+{
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull()) << "no picture " << file.toStdString();
+    EXPECT_EQ(image.size(), size) << file.toStdString();
+}
+
+void expectNoScriptErrors(const WindowScript::Outcome& run)
+{
+    for (const char* error : {"TypeError", "ReferenceError", "is not defined", "Cannot read property"})
+        EXPECT_FALSE(run.errors.contains(error)) << "QML reported: " << run.errors.toStdString();
+}
+
+// Each visible tab tapped in turn, from the start tab (the last) on: its page is loaded and shown.
+std::vector<int> tapEveryTab(Steps& steps, const QString& shots)
+{
+    std::vector<int> ends;
+    for (int tab = 0; tab < 5; ++tab) {
+        steps.tapTab(tab);
+        steps.waitFor({{"event", "pageLoaded"}});
+        steps.sleep(800); // the web view is placed 750 ms after its page view comes up
+        ends.push_back(steps.screenshot(shots + QString("/tab-%1.png").arg(tab)));
+    }
+    return ends;
+}
+
+}
+
+TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
+{
+    QTemporaryDir data;
+    DemoServerProcess server(sampleDataWith(data, longStartPicture));
+    ASSERT_TRUE(server.started());
+    AppStorage storage(server.origin());
+    const QString shots = WindowScript::screenshotFolder("first-run");
+
+    Steps s;
+    s.waitFor({{"event", "advertisement"}}, 90);
+    s.screenshot(shots + "/advertisement.png");
+    const int skipped = s.tapButton("skip");
+    s.waitFor({{"dialog", "sheet"}}, 60);
+    s.screenshot(shots + "/first-run-sheet.png");
+    s.tapText("Visit later");
+    s.waitFor({{"dialog", "answer"}, {"kind", "sheet"}});
+    const int sheetAnswered = s.sleep(PICTURE_MS);
+    const std::vector<int> tabs = tapEveryTab(s, shots);
+
+    s.tapButton("submenu");
+    s.sleep(700); // the menu slides in over 500 ms
+    const int menuOpen = s.screenshot(shots + "/menu-open.png");
+    s.tapText("Profile");
+    s.waitFor({{"event", "pageLoaded"}});
+    s.sleep(800);
+    const int menuClosed = s.screenshot(shots + "/menu-closed.png");
+
+    // A failed login: the alert answered by a tap, and the tabs still work afterwards.
+    s.tapPage("a.btn-wide");
+    s.waitFor({{"event", "pageLoaded"}});
+    s.typePage("input[name=email]", "demo@tarvel.example");
+    s.typePage("input[name=password]", "not the password");
+    s.tapPage("form button[type=submit]");
+    s.waitFor({{"dialog", "alert"}, {"title", "Wrong password"}});
+    s.screenshot(shots + "/wrong-password.png");
+    const int loginStart = s.tapText("No");
+    s.waitFor({{"dialog", "answer"}, {"id", 300}, {"button", 0}});
+    s.tapTab(0);
+    s.waitFor({{"event", "pageLoaded"}});
+    s.sleep(800);
+    const int usable = s.screenshot(shots + "/after-the-alert.png");
+
+    // An issue downloaded through its confirmation and opened.
+    s.tapTab(3);
+    s.waitFor({{"event", "pageLoaded"}});
+    s.tapPage("button[aria-label='Download Tarvel Magazine #2']");
+    s.waitFor({{"dialog", "alert"}, {"id", 999}});
+    s.screenshot(shots + "/issue-confirm.png");
+    s.tapText("Yes");
+    s.waitFor({{"dialog", "progress"}, {"style", "determinate"}}, 60);
+    s.waitFor({{"dialog", "progress"}, {"title", "Extracting"}}, 60);
+    s.waitFor({{"dialog", "dismiss"}}, 60); // listed on the device
+    // The list page itself has no history to go back to: shown again, it finds the issue.
+    s.tapTab(0);
+    s.waitFor({{"event", "pageLoaded"}});
+    s.tapTab(3);
+    s.waitFor({{"event", "pageLoaded"}});
+    s.sleep(800);
+    s.screenshot(shots + "/issue-on-device.png");
+    s.tapPage("a.btn[href^='magazine.html']");
+    s.waitFor({{"event", "pageLoaded"}});
+    s.sleep(800);
+    const int opened = s.screenshot(shots + "/issue-open.png");
+
+    // A notification while the app runs: its banner, opened by a tap.
+    const int bannerDue = s.tapTab(0);
+    s.waitFor({{"dialog", "alert"}, {"id", 7001}}, 30);
+    s.screenshot(shots + "/banner.png");
+    s.tapText("Open");
+    s.waitFor({{"event", "notificationTapped"}});
+    s.waitFor({{"event", "pageLoaded"}});
+    const int bannerOpened = s.screenshot(shots + "/banner-opened.png");
+
+    const auto run = WindowScript::run(storage, s.json(), {}, [&](const Json& line) {
+        if (line == Json{{"event", "scriptStep"}, {"index", bannerDue}, {"ok", true}}) {
+            const Json body = {{"payload", {{"notification", {{"title", "Tarvel"}, {"body", "showTab"}}},
+                                               {"data", {{"action", "showTab"}, {"target", "1"}}}}}};
+            server.call("POST", "/admin/push", QByteArray::fromStdString(body.dump()));
+        }
+    });
+    run.save(shots + "/output.txt");
+    EXPECT_EQ(run.failure(), "");
+    EXPECT_EQ(run.exitCode, 0);
+    expectNoScriptErrors(run);
+
+    EXPECT_FALSE(printed(run.between(skipped, sheetAnswered), {{"event", "openExternal"}}))
+        << "the skip control of a picture opens nothing";
+    EXPECT_TRUE(printed(run.lines, {{"dialog", "answer"}, {"kind", "sheet"}, {"button", 1}})) << "Visit later";
+    // Every tab's own page, in the order tapped.
+    std::vector<std::string> tabViews;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const auto views = viewsLoaded(run.between(i ? tabs[i - 1] : sheetAnswered, tabs[i]));
+        tabViews.push_back(views.empty() ? "" : views.back());
+    }
+    EXPECT_EQ(tabViews, (std::vector<std::string>{"newsfeed", "videolist", "imagelist", "newsstand", "home"}));
+    for (int tab = 0; tab < 5; ++tab)
+        expectPicture(shots + QString("/tab-%1.png").arg(tab), {360, 640});
+
+    // The side menu covers the right 70 % while open and is gone once an entry was tapped.
+    const QImage open(shots + "/menu-open.png"), closed(shots + "/menu-closed.png");
+    ASSERT_FALSE(open.isNull());
+    ASSERT_FALSE(closed.isNull());
+    const QColor menu = open.pixelColor(300, 560);
+    const QRect band(120, 400, 230, 150); // below the menu's entries
+    EXPECT_GT(shareOf(open, band, menu), 0.95);
+    EXPECT_LT(shareOf(closed, band, menu), 0.5);
+    EXPECT_EQ(viewsLoaded(run.between(menuOpen, menuClosed)), std::vector<std::string>{"user"});
+
+    EXPECT_FALSE(server.requestsTo("subscribers/login").empty()) << "the form was sent";
+    const auto afterLogin = viewsLoaded(run.between(loginStart, usable));
+    EXPECT_EQ(afterLogin.empty() ? "" : afterLogin.back(), "newsfeed");
+
+    EXPECT_TRUE(TestFiles::exists(storage.path() + "/magazines/TV02/data.json"));
+    const auto afterIssue = run.between(usable, opened);
+    EXPECT_TRUE(std::any_of(afterIssue.begin(), afterIssue.end(), [](const Json& l) {
+        return l.value("event", "") == "pageLoaded" && l.value("url", "").find("/magazine.html") != std::string::npos;
+    })) << "the issue's reader page";
+
+    EXPECT_TRUE(printed(run.between(bannerDue, bannerOpened), {{"dialog", "answer"}, {"id", 7001}, {"button", 1}}));
+    const auto bannerViews = viewsLoaded(run.between(bannerDue, bannerOpened));
+    EXPECT_EQ(bannerViews.empty() ? "" : bannerViews.back(), "videolist") << "the notification's tab";
+}
