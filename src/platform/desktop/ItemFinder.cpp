@@ -1,6 +1,7 @@
 #include "platform/desktop/ItemFinder.h"
 
 #include <QColor>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -37,11 +38,12 @@ bool draws(const QQuickItem* item)
 {
     if (!(item->flags() & QQuickItem::ItemHasContents))
         return false;
+    // A rectangle's border lies at its edges, never at the centre of what it covers.
     if (item->inherits("QQuickRectangle")) {
-        const QObject* border = item->property("border").value<QObject*>();
-        const bool bordered = border && border->property("width").toReal() > 0
-                              && border->property("color").value<QColor>().alpha() > 0;
-        return bordered || item->property("color").value<QColor>().alpha() > 0;
+        const QVariant gradient = item->property("gradient");
+        const bool graded = gradient.isValid() && !gradient.isNull()
+                            && !(gradient.canConvert<QJSValue>() && gradient.value<QJSValue>().isUndefined());
+        return graded || item->property("color").value<QColor>().alpha() > 0;
     }
     if (item->inherits("QQuickText"))
         return !item->property("text").toString().isEmpty();
@@ -111,8 +113,15 @@ ItemFinder::Found ItemFinder::check(QQuickItem* item) const
         found.why = what + QString(" lies outside the window (centre %1,%2)").arg(centre.x()).arg(centre.y());
         return found;
     }
+    for (const QQuickItem* clipper = item->parentItem(); clipper; clipper = clipper->parentItem()) {
+        if (clipper->clip() && !clipper->contains(clipper->mapFromScene(centre))) {
+            found.why = what + " is clipped away by " + name(clipper);
+            return found;
+        }
+    }
+    // Hidden when something else is drawn over its centre; its own ancestors show through it.
     QQuickItem* top = topmostDrawnAt(centre);
-    if (top && !isInside(top, item)) {
+    if (top && !isInside(top, item) && !isInside(item, top)) {
         found.why = what + " is hidden under " + name(top);
         return found;
     }
