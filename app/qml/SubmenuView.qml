@@ -17,7 +17,9 @@ Rectangle {
         Repeater {
             model: Core.SubmenuView.buttonGroup
             delegate: TarvelAppSubmenuButtonSkin {
-                width: buttonGroup.width
+                required property int index
+                required property var modelData
+                width: parent ? parent.width : 0
                 objectName: "submenuButton:" + index
                 text: modelData.label
                 icon: modelData.icon

@@ -15,13 +15,29 @@ bool takeValue(const QStringList& args, int& i, QString& out, QString& error)
     return true;
 }
 
+// "WxH", each a whole number from 1 to 10000.
+bool takeSize(const QString& value, QSize& out, QString& error)
+{
+    const QStringList parts = value.split('x');
+    bool wOk = false, hOk = false;
+    const int w = parts.size() == 2 ? parts[0].toInt(&wOk) : 0;
+    const int h = parts.size() == 2 ? parts[1].toInt(&hOk) : 0;
+    if (!wOk || !hOk || w < 1 || h < 1 || w > 10000 || h > 10000) {
+        error = "--window-size takes WIDTHxHEIGHT, e.g. 360x640";
+        return false;
+    }
+    out = QSize(w, h);
+    return true;
+}
+
 }
 
 QString HostOptions::usage()
 {
     return "usage: tarvel-app [--install DIR] [--storage DIR] [--documents DIR] [--settings FILE] "
            "[--app-id ID] [--app-version V] [--headless] [--answer yes|no] [--run-for SECONDS] "
-           "[--screenshot FILE] [--screenshot-dir DIR] [--notification JSON] [--script FILE]";
+           "[--screenshot FILE] [--screenshot-dir DIR] [--notification JSON] [--window-size WxH] "
+           "[--script FILE]";
 }
 
 std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QString& binaryFolder, QString& error)
@@ -69,6 +85,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QSt
                     ok = false;
                 }
             }
+        } else if (a == "--window-size") {
+            ok = takeValue(args, i, value, error) && takeSize(value, o.windowSize, error);
         } else {
             error = "unknown option " + a;
             ok = false;

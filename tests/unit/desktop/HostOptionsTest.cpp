@@ -25,6 +25,7 @@ TEST(HostOptions, DefaultsComeFromTheBinarysBundle)
     EXPECT_FALSE(o->headless);
     EXPECT_TRUE(o->answerYes);
     EXPECT_LT(o->runForSeconds, 0);
+    EXPECT_EQ(o->windowSize, QSize(360, 640));
 }
 
 TEST(HostOptions, TakesEveryValue)
@@ -34,7 +35,8 @@ TEST(HostOptions, TakesEveryValue)
     const auto o = HostOptions::parse({"--headless", "--install", install.path(), "--storage", "/s", "--documents", "/d",
                                           "--settings", "/x.json", "--app-id", "com.example.game", "--app-version", "2.1",
                                           "--answer", "no", "--run-for", "2.5", "--screenshot", "/a.png",
-                                          "--screenshot-dir", "/shots", "--notification", "{}", "--script", "/run.json"},
+                                          "--screenshot-dir", "/shots", "--notification", "{}", "--script", "/run.json",
+                                          "--window-size", "800x1280"},
         "/nowhere", error);
     ASSERT_TRUE(o) << error.toStdString();
     EXPECT_TRUE(o->headless);
@@ -50,6 +52,7 @@ TEST(HostOptions, TakesEveryValue)
     EXPECT_EQ(o->screenshotDir, "/shots");
     EXPECT_EQ(o->notification, "{}");
     EXPECT_EQ(o->script, "/run.json");
+    EXPECT_EQ(o->windowSize, QSize(800, 1280));
 }
 
 TEST(HostOptions, RefusesWhatItCannotUse)
@@ -63,6 +66,11 @@ TEST(HostOptions, RefusesWhatItCannotUse)
         {{"--run-for", "soon"}, "--run-for takes a number"},
         {{"--run-for", "-1"}, "--run-for takes a number"},
         {{"--install", install.path() + "/missing"}, "does not exist"},
+        {{"--window-size", "800"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "0x640"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "360x-1"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "360x640x2"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "wide x tall"}, "--window-size takes WIDTHxHEIGHT"},
     };
     for (const Bad& c : cases) {
         QString error;
