@@ -218,3 +218,85 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     const auto bannerViews = viewsLoaded(run.between(bannerDue, bannerOpened));
     EXPECT_EQ(bannerViews.empty() ? "" : bannerViews.back(), "videolist") << "the notification's tab";
 }
+
+TEST(WindowScript, TheForcedUpdateAlertStaysWhateverIsTapped)
+{
+    QTemporaryDir data;
+    DemoServerProcess server(sampleDataWith(data, [](Json& d) {
+        d["application"]["version"] = "9.0.0";
+        d["application"]["forceupdate"] = true;
+    }));
+    ASSERT_TRUE(server.started());
+    AppStorage storage(server.origin());
+    const QString shots = WindowScript::screenshotFolder("forced-update");
+
+    Steps s;
+    s.waitFor({{"dialog", "alert"}, {"id", 2300}}, 90);
+    s.screenshot(shots + "/update-required.png");
+    const int first = s.tapText("OK");
+    s.waitFor({{"event", "openExternal"}});
+    // Still there, or back at once: the only way on is the store.
+    s.screenshot(shots + "/after-a-tap.png");
+    s.tapText("OK");
+    const int second = s.waitFor({{"event", "openExternal"}});
+    s.screenshot(shots + "/after-two-taps.png");
+    const auto run = WindowScript::run(storage, s.json());
+    run.save(shots + "/output.txt");
+    expectNoScriptErrors(run);
+
+    EXPECT_EQ(run.failure(), "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(printed(run.lines, {{"dialog", "alert"}, {"id", 2300}, {"title", "Update required"}}));
+    EXPECT_TRUE(printed(run.between(first - 1, second), {{"dialog", "answer"}, {"id", 2300}, {"button", 0}}));
+    const std::vector<Json> opened = run.between(first - 1, second);
+    EXPECT_EQ(std::count_if(opened.begin(), opened.end(), [](const Json& l) {
+        return l.value("event", "") == "openExternal"
+               && l.value("url", "") == "https://play.google.com/store/apps/details?id=com.tarvel.mobile.demo";
+    }), 2) << "each tap sends the player to the store";
+    EXPECT_FALSE(printed(run.lines, {{"event", "startupComplete"}})) << "the start goes no further";
+    expectPicture(shots + "/after-two-taps.png", {360, 640});
+}
+
+TEST(WindowScript, ATabletSizeWindowOpensTheMessageCenterAndEveryTab)
+{
+    QTemporaryDir data;
+    DemoServerProcess server(sampleDataWith(data, longStartPicture));
+    ASSERT_TRUE(server.started());
+    AppStorage storage(server.origin());
+    const QString shots = WindowScript::screenshotFolder("tablet");
+
+    Steps s;
+    s.waitFor({{"event", "advertisement"}}, 90);
+    s.tapButton("skip");
+    s.waitFor({{"dialog", "sheet"}}, 60);
+    s.screenshot(shots + "/first-run-sheet.png");
+    s.tapText("Visit now");
+    s.waitFor({{"dialog", "answer"}, {"kind", "sheet"}, {"button", 0}});
+    const int center = s.waitFor({{"event", "pageLoaded"}});
+    const int settled = s.sleep(PICTURE_MS);
+    s.screenshot(shots + "/message-center.png");
+    const std::vector<int> tabs = tapEveryTab(s, shots);
+    s.add({{"resize", {360, 640}}});
+    s.sleep(800);
+    s.screenshot(shots + "/phone-again.png");
+    const auto run = WindowScript::run(storage, s.json(), {"--window-size", "800x1280"});
+    run.save(shots + "/output.txt");
+    EXPECT_EQ(run.failure(), "");
+    EXPECT_EQ(run.exitCode, 0);
+    expectNoScriptErrors(run);
+
+    EXPECT_EQ(viewsLoaded(run.between(center - 1, center)), std::vector<std::string>{"messagecenter"});
+    std::vector<std::string> tabViews;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const auto views = viewsLoaded(run.between(i ? tabs[i - 1] : settled, tabs[i]));
+        tabViews.push_back(views.empty() ? "" : views.back());
+    }
+    EXPECT_EQ(tabViews, (std::vector<std::string>{"newsfeed", "videolist", "imagelist", "newsstand", "home"}));
+    expectPicture(shots + "/message-center.png", {800, 1280});
+    expectPicture(shots + "/tab-4.png", {800, 1280});
+    expectPicture(shots + "/phone-again.png", {360, 640});
+    // The page fills the tablet's width between the bars: not the window's black beside a phone-wide view.
+    const QImage home(shots + "/tab-4.png");
+    ASSERT_FALSE(home.isNull());
+    EXPECT_LT(shareOf(home, QRect(500, 200, 280, 800), QColor("black")), 0.2);
+}
