@@ -300,3 +300,46 @@ TEST(WindowScript, ATabletSizeWindowOpensTheMessageCenterAndEveryTab)
     ASSERT_FALSE(home.isNull());
     EXPECT_LT(shareOf(home, QRect(500, 200, 280, 800), QColor("black")), 0.2);
 }
+
+TEST(WindowScript, EndsWithTheStatusThatSaysHowTheScriptWent)
+{
+    AppStorage storage("http://127.0.0.1:9"); // no server: the window alone
+    const struct {
+        const char* name;
+        Json steps;
+        QStringList extra;
+        int exitCode;
+        const char* failure; // a piece of the failed step's line; empty: none failed
+    } cases[] = {
+        {"every step done", Json::parse(R"([{"waitFor": {"event": "firstFrame"}}, {"sleep": 10}])"), {}, 0, ""},
+        {"a tap on nothing", Json::parse(R"([{"waitFor": {"event": "firstFrame"}},
+            {"tap": {"text": "No such button"}, "timeout": 0.5}, {"sleep": 10}])"), {}, 3,
+            "step 1: timed out after 0.5 s: no item with the text \"No such button\""},
+        {"a wait that never ends", Json::parse(R"([{"waitFor": {"event": "never"}, "timeout": 0.5}])"), {}, 3,
+            "step 0: timed out after 0.5 s waiting for {\"event\":\"never\"}"},
+        {"the run's time up first", Json::parse(R"([{"sleep": 0}, {"sleep": 600000}])"), {"--run-for", "1"}, 3,
+            "step 1: the run's time (--run-for) was up"},
+        {"no page to tap", Json::parse(R"([{"tapPage": "body", "timeout": 0.5}])"), {}, 3,
+            "step 0: timed out after 0.5 s: no page on screen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = WindowScript::run(storage, c.steps, c.extra);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.failure().find(c.failure), std::string::npos) << run.failure();
+        if (!*c.failure)
+            EXPECT_EQ(run.failure(), "");
+    }
+}
+
+TEST(WindowScript, ABadScriptIsRefusedBeforeTheAppStarts)
+{
+    AppStorage storage("http://127.0.0.1:9");
+    const auto run = WindowScript::run(storage, Json::parse(R"([{"sleep": 10}, {"tap": {"button": "menu"}}])"));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.lines.empty()) << "the app printed " << run.lines.front().dump();
+    const QList<QByteArray> errors = run.errors.trimmed().split('\n');
+    ASSERT_EQ(errors.size(), 1) << run.errors.toStdString();
+    EXPECT_TRUE(errors[0].contains("script.json: step 1 {\"tap\":{\"button\":\"menu\"}}: tap takes one of"))
+        << errors[0].toStdString();
+}
