@@ -94,6 +94,11 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QSt
         if (!ok)
             return std::nullopt;
     }
+    // A script taps the window's own dialogs, which a headless run never draws.
+    if (o.headless && !o.script.isEmpty()) {
+        error = "--script runs the window and cannot be combined with --headless";
+        return std::nullopt;
+    }
     if (o.install.isEmpty())
         o.install = binaryFolder + "/bundle";
     if (o.storage.isEmpty())

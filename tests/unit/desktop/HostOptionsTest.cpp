@@ -71,6 +71,8 @@ TEST(HostOptions, RefusesWhatItCannotUse)
         {{"--window-size", "360x-1"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "360x640x2"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "wide x tall"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--headless", "--script", "run.json"}, "--script runs the window and cannot be combined with --headless"},
+        {{"--script"}, "--script needs a value"},
     };
     for (const Bad& c : cases) {
         QString error;
