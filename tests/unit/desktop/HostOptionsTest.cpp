@@ -23,6 +23,7 @@ TEST(HostOptions, DefaultsComeFromTheBinarysBundle)
     EXPECT_EQ(o->install, binary.path() + "/bundle");
     EXPECT_EQ(o->settings, binary.path() + "/bundle/settings.json");
     EXPECT_FALSE(o->headless);
+    EXPECT_FALSE(o->reportsLines()) << "a window of its own prints no dialogs";
     EXPECT_TRUE(o->answerYes);
     EXPECT_LT(o->runForSeconds, 0);
     EXPECT_EQ(o->windowSize, QSize(360, 640));
@@ -35,8 +36,7 @@ TEST(HostOptions, TakesEveryValue)
     const auto o = HostOptions::parse({"--headless", "--install", install.path(), "--storage", "/s", "--documents", "/d",
                                           "--settings", "/x.json", "--app-id", "com.example.game", "--app-version", "2.1",
                                           "--answer", "no", "--run-for", "2.5", "--screenshot", "/a.png",
-                                          "--screenshot-dir", "/shots", "--notification", "{}", "--script", "/run.json",
-                                          "--window-size", "800x1280"},
+                                          "--screenshot-dir", "/shots", "--notification", "{}", "--window-size", "800x1280"},
         "/nowhere", error);
     ASSERT_TRUE(o) << error.toStdString();
     EXPECT_TRUE(o->headless);
@@ -51,8 +51,14 @@ TEST(HostOptions, TakesEveryValue)
     EXPECT_EQ(o->screenshot, "/a.png");
     EXPECT_EQ(o->screenshotDir, "/shots");
     EXPECT_EQ(o->notification, "{}");
-    EXPECT_EQ(o->script, "/run.json");
     EXPECT_EQ(o->windowSize, QSize(800, 1280));
+    EXPECT_TRUE(o->reportsLines());
+
+    const auto scripted = HostOptions::parse({"--install", install.path(), "--script", "/run.json"}, "/nowhere", error);
+    ASSERT_TRUE(scripted) << error.toStdString();
+    EXPECT_EQ(scripted->script, "/run.json");
+    EXPECT_FALSE(scripted->headless);
+    EXPECT_TRUE(scripted->reportsLines());
 }
 
 TEST(HostOptions, RefusesWhatItCannotUse)
