@@ -63,7 +63,11 @@ int main(int argc, char** argv)
     const QString binaryFolder = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath();
     const auto options = HostOptions::parse(arguments, binaryFolder, error);
     if (!options)
-        return fail(error + " (" + HostOptions::usage() + ")");
+        return fail(error + " (tarvel-app --help lists the options)");
+    if (!options->reply.isEmpty()) {
+        std::fputs(qPrintable(options->reply), stdout);
+        return 0;
+    }
     std::optional<std::vector<ScriptStep>> steps;
     if (!options->script.isEmpty() && !(steps = ScriptSteps::load(options->script, error)))
         return fail(error);

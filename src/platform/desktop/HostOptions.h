@@ -23,11 +23,14 @@ public:
     QString notification; // a notification payload, as if tapped at start
     QSize windowSize{360, 640}; // logical pixels; 800 × 1280 stands for a tablet
     QString script; // steps run on the real window (ScriptSteps)
+    // Text asked for instead of a run (--help, --version): printed on stdout, then exit 0.
+    QString reply;
 
     // Whether the host reports its dialogs and events on stdout.
     bool reportsLines() const { return headless || !script.isEmpty(); }
 
     // arguments without the program name; error says what is wrong.
     static std::optional<HostOptions> parse(const QStringList& arguments, const QString& binaryFolder, QString& error);
-    static QString usage();
+    // "tarvel-app 1.0.0 (build ...)": the program's name, version and the source it was built from.
+    static QString versionText();
 };

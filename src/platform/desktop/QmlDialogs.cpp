@@ -6,23 +6,25 @@ bool sameAlert(const QVariantMap& a, const QVariantMap& b)
     return a.value("kind") == "alert" && b.value("kind") == "alert" && a.value("id") == b.value("id");
 }
 
-// A sheet's first choice is its positive one and, with two or more, its last the cancel one.
-QStringList sheetStyles(int count)
+// positive and cancel: the indices of those choices (cancel is left out when it is positive's).
+QStringList styles(int count, int positive, int cancel)
 {
     QStringList styles(count, "default");
-    if (count > 0)
-        styles[0] = "positive";
     if (count > 1)
-        styles[count - 1] = "cancel";
+        styles[cancel] = "cancel";
+    if (count > 0)
+        styles[positive] = "positive";
     return styles;
 }
 }
 
-QVariantMap QmlDialogs::dialog(const QString& kind, const Alert& alert, const QStringList& styles)
+// An alert lists its cancel choice first and its positive one last; a sheet the other way round.
+QVariantMap QmlDialogs::dialog(const QString& kind, const Alert& alert)
 {
     const QStringList buttons = alert.buttons.isEmpty() ? QStringList{"OK"} : alert.buttons;
+    const int last = int(buttons.size()) - 1;
     return {{"kind", kind}, {"id", alert.id}, {"title", alert.title}, {"message", alert.message},
-        {"buttons", buttons}, {"styles", styles.isEmpty() ? QStringList(buttons.size(), "default") : styles},
+        {"buttons", buttons}, {"styles", kind == "sheet" ? styles(last + 1, 0, last) : styles(last + 1, last, 0)},
         {"cancellableClose", alert.cancellableClose}};
 }
 
@@ -47,17 +49,17 @@ void QmlDialogs::enqueue(const QVariantMap& dialog)
 void QmlDialogs::showAlert(const Alert& alert)
 {
     if (!alert.banner) {
-        enqueue(dialog("alert", alert, {}));
+        enqueue(dialog("alert", alert));
         return;
     }
-    banners_.append(dialog("banner", alert, {}));
+    banners_.append(dialog("banner", alert));
     if (banners_.size() == 1)
         emit bannerChanged();
 }
 
 void QmlDialogs::showSheet(const QString& message, const QStringList& buttons)
 {
-    enqueue(dialog("sheet", Alert{0, QString(), message, buttons, false, false}, sheetStyles(int(buttons.size()))));
+    enqueue(dialog("sheet", Alert{0, QString(), message, buttons, false, false}));
 }
 
 void QmlDialogs::choose(int index)

@@ -13,7 +13,7 @@
 class QmlDialogs : public Dialogs {
     Q_OBJECT
     // The alert or sheet on top: {kind, id, title, message, buttons, styles, cancellableClose};
-    // empty when none. styles: per button "default", "positive", "cancel".
+    // empty when none. styles: per button "default", "positive" or "cancel".
     Q_PROPERTY(QVariantMap current READ current NOTIFY currentChanged)
     // The banner on top, {kind: "banner", id, title, message, buttons, styles}; empty when none.
     Q_PROPERTY(QVariantMap banner READ banner NOTIFY bannerChanged)
@@ -50,7 +50,7 @@ signals:
     void toastTextChanged();
 
 private:
-    static QVariantMap dialog(const QString& kind, const Alert& alert, const QStringList& styles);
+    static QVariantMap dialog(const QString& kind, const Alert& alert);
     void enqueue(const QVariantMap& dialog);
     int progressIndex(int id) const;
     void startToast();

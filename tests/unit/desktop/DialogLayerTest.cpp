@@ -1,85 +1,49 @@
 #include "TestPlatform.h"
 
+#include "QmlWindow.h"
+
 #include "platform/desktop/QmlDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <functional>
-#include <memory>
-
-Q_IMPORT_QML_PLUGIN(TarvelCorePlugin)
 
 namespace {
 
-// The window's dialog layer drawn in a phone-sized window over an item that counts the taps
-// that reach it, driven by taps at the centre of what is drawn, as a finger would.
+// The window's dialog layer drawn over an item that stands for the screen beneath.
 struct DialogLayerTest : ::testing::Test {
     void SetUp() override
     {
-        window.resize(360, 640);
-        below = new QQuickItem(window.contentItem());
-        below->setSize(window.size());
-        QQmlComponent component(&engine, QUrl::fromLocalFile(TARVEL_SOURCE_DIR "/app/qml/DialogLayer.qml"));
-        layer.reset(qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext())));
-        ASSERT_TRUE(layer) << qPrintable(component.errorString());
-        layer->setParentItem(window.contentItem());
-        component.completeCreate();
+        below = new QQuickItem(ui.window.contentItem());
+        below->setSize(ui.window.size());
+        QString error;
+        ASSERT_TRUE(ui.load("DialogLayer.qml", {}, error)) << error.toStdString();
         // The model the layer draws: the one the engine made, as in a headless run.
-        dialogs = engine.singletonInstance<QmlDialogs*>(qmlTypeId("Tarvel.Core", 1, 0, "Dialogs"));
+        dialogs = ui.engine.singletonInstance<QmlDialogs*>(qmlTypeId("Tarvel.Core", 1, 0, "Dialogs"));
         ASSERT_TRUE(dialogs);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    // A visible item of that name, drawn with a size, inside the window; null when none.
-    QQuickItem* shown(const QString& name) const { return find(window.contentItem(), name); }
-    static QQuickItem* find(QQuickItem* item, const QString& name)
-    {
-        for (QQuickItem* child : item->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (child->objectName() == name && child->width() > 0 && child->height() > 0)
-                return child;
-            if (QQuickItem* found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QRectF onScreen(QQuickItem* item) const { return item->mapRectToScene({0, 0, item->width(), item->height()}); }
-
-    void tap(QQuickItem* item) { tapAt(onScreen(item).center().toPoint()); }
-    void tapAt(QPoint point)
-    {
-        QTest::mouseClick(&window, Qt::LeftButton, {}, point);
-        QCoreApplication::processEvents();
-    }
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(window.grabWindow().width() > 0);
-    }
+    QQuickItem* shown(const QString& name) const { return ui.shown(name); }
+    QRectF onScreen(QQuickItem* item) const { return QmlWindow::onScreen(item); }
+    void tap(QQuickItem* item) { ui.tap(item); }
+    void tapAt(QPoint point) { ui.tapAt(point); }
+    void settle() { ui.draw(); }
     // The window as drawn, kept beside the test binary for a person to look at.
     void keepPicture(const QString& name)
     {
-        QDir().mkpath("dialog-layer");
-        window.grabWindow().save("dialog-layer/" + name + ".png");
+        const QString folder = QCoreApplication::applicationDirPath() + "/dialog-layer/";
+        QDir().mkpath(folder);
+        ui.window.grabWindow().save(folder + name + ".png");
     }
 
     TestPlatform platform;
-    QQmlEngine engine;
-    QQuickWindow window;
+    QmlWindow ui;
     QQuickItem* below = nullptr; // the screen beneath the dialogs
     QmlDialogs* dialogs = nullptr;
-    std::unique_ptr<QQuickItem> layer;
 };
 
 struct Answered {
@@ -112,7 +76,7 @@ TEST_F(DialogLayerTest, EveryButtonIsDrawnInsideTheWindowAndATapReportsIt)
         QQuickItem* root = shown("dialog:" + c.kind);
         ASSERT_TRUE(root);
         keepPicture(c.kind + "-" + QString::number(c.texts.size()));
-        const QRectF screen(0, 0, window.width(), window.height());
+        const QRectF screen(0, 0, ui.window.width(), ui.window.height());
         for (int i = 0; i < c.texts.size(); ++i) {
             QQuickItem* button = shown("dialogButton:" + QString::number(i));
             ASSERT_TRUE(button) << "button " << i << " is not drawn";
@@ -142,7 +106,7 @@ TEST_F(DialogLayerTest, AModalDialogTakesEveryTapAndABannerLeavesTheScreenUsable
         void mousePressEvent(QMouseEvent* e) override { ++*count; e->accept(); }
     };
     auto* counter = new Counter(below, &taps);
-    counter->setSize(window.size());
+    counter->setSize(ui.window.size());
     const QPoint outside(20, 300); // beside a centred alert, below a banner at the top
 
     dialogs->showAlert({33, "Update", "A new version is ready", {"OK"}, false});
