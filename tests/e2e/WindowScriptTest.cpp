@@ -344,3 +344,63 @@ TEST(WindowScript, ABadScriptIsRefusedBeforeTheAppStarts)
     EXPECT_TRUE(errors[0].contains("script.json: step 1 {\"tap\":{\"button\":\"menu\"}}: tap takes one of"))
         << errors[0].toStdString();
 }
+
+namespace {
+
+// A start page that reports, as toasts, every click it gets (where, on what) and every input.
+const char* CLICK_PAGE = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width">
+<style>
+  body { margin: 0; height: 100vh; }
+  #field { position: absolute; left: 40px; top: 100px; width: 200px; }
+  #target { position: absolute; left: 40px; top: 400px; width: 120px; height: 60px; }
+  #later { position: absolute; left: 40px; top: 3000px; }
+</style></head>
+<body><input id="field"><button id="target">Target</button><button id="later">Far below</button>
+<script>
+function call(command) {
+  var bytes = new TextEncoder().encode(JSON.stringify(command)), text = "";
+  bytes.forEach(function (b) { text += String.fromCharCode(b); });
+  location.href = "http://appcall/" + btoa(text);
+}
+document.addEventListener("click", function (e) {
+  call({action: "toast", message: "click " + Math.round(e.clientX) + " " + Math.round(e.clientY) + " "
+    + (e.target.id || e.target.tagName)});
+});
+document.getElementById("field").addEventListener("input", function (e) {
+  call({action: "toast", message: "typed " + e.target.value});
+});
+</script></body></html>
+)";
+
+}
+
+TEST(WindowScript, TapsAndTypingReachThePageWhereItShows)
+{
+    QTemporaryDir install;
+    TestFiles::copyTree(TARVEL_BUNDLE_DIR, install.path());
+    TestFiles::write(install.path() + "/html/index.html", CLICK_PAGE);
+    AppStorage storage("http://127.0.0.1:9"); // the shipped default data carries the start on
+
+    Steps s;
+    s.waitFor({{"event", "pageLoaded"}}, 60);
+    s.sleep(800); // placed 750 ms after its view came up
+    s.add({{"tap", {{"x", 180}, {"y", 300}}}}); // below the action bar (56 high)
+    s.waitFor({{"dialog", "toast"}, {"message", "click 180 244 BODY"}});
+    s.tapPage("#target");
+    s.waitFor({{"dialog", "toast"}, {"message", "click 100 430 target"}});
+    const int scrolled = s.tapPage("#later"); // scrolled into view first
+    const int clicked = s.waitFor({{"dialog", "toast"}});
+    s.typePage("#field", "h\u00e9llo \"w\u00f6rld\"");
+    s.waitFor({{"dialog", "toast"}, {"message", "typed h\u00e9llo \"w\u00f6rld\""}});
+    s.tapPage("#not-there", 0.5);
+    const auto run = WindowScript::run(storage, s.json(), {"--install", install.path()});
+    run.save(WindowScript::screenshotFolder("page-taps") + "/output.txt");
+
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.failure(), "step 10: timed out after 0.5 s: no element of the page matches #not-there");
+    const auto toasts = run.between(scrolled, clicked);
+    ASSERT_FALSE(toasts.empty());
+    const std::string message = toasts.back().value("message", "");
+    EXPECT_TRUE(message.size() > 6 && message.substr(message.size() - 6) == " later") << message;
+}
