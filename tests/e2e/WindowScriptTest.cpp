@@ -159,6 +159,8 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     s.waitFor({{"event", "pageLoaded"}});
     s.sleep(800);
     const int opened = s.screenshot(shots + "/issue-open.png");
+    s.tapButton("back"); // the reader came by a link: back is offered
+    const int wentBack = s.waitFor({{"event", "pageLoaded"}});
 
     // A notification while the app runs: its banner, opened by a tap.
     const int bannerDue = s.tapTab(0);
@@ -213,6 +215,8 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     EXPECT_TRUE(std::any_of(afterIssue.begin(), afterIssue.end(), [](const Json& l) {
         return l.value("event", "") == "pageLoaded" && l.value("url", "").find("/magazine.html") != std::string::npos;
     })) << "the issue's reader page";
+
+    EXPECT_EQ(viewsLoaded(run.between(opened, wentBack)), std::vector<std::string>{"newsstand"});
 
     EXPECT_TRUE(printed(run.between(bannerDue, bannerOpened), {{"dialog", "answer"}, {"id", 7001}, {"button", 1}}));
     const auto bannerViews = viewsLoaded(run.between(bannerDue, bannerOpened));
@@ -276,6 +280,13 @@ TEST(WindowScript, ATabletSizeWindowOpensTheMessageCenterAndEveryTab)
     const int settled = s.sleep(PICTURE_MS);
     s.screenshot(shots + "/message-center.png");
     const std::vector<int> tabs = tapEveryTab(s, shots);
+    // The news feed offers the home button; the logo leads home from anywhere.
+    s.tapTab(0);
+    const int onNews = s.waitFor({{"event", "pageLoaded"}});
+    s.tapButton("home");
+    const int wentHome = s.waitFor({{"event", "pageLoaded"}});
+    s.tapButton("logo");
+    const int logo = s.waitFor({{"event", "pageLoaded"}});
     s.add({{"resize", {360, 640}}});
     s.sleep(800);
     s.screenshot(shots + "/phone-again.png");
@@ -292,6 +303,8 @@ TEST(WindowScript, ATabletSizeWindowOpensTheMessageCenterAndEveryTab)
         tabViews.push_back(views.empty() ? "" : views.back());
     }
     EXPECT_EQ(tabViews, (std::vector<std::string>{"newsfeed", "videolist", "imagelist", "newsstand", "home"}));
+    EXPECT_EQ(viewsLoaded(run.between(onNews, wentHome)), std::vector<std::string>{"home"});
+    EXPECT_EQ(viewsLoaded(run.between(wentHome, logo)), std::vector<std::string>{"home"});
     expectPicture(shots + "/message-center.png", {800, 1280});
     expectPicture(shots + "/tab-4.png", {800, 1280});
     expectPicture(shots + "/phone-again.png", {360, 640});

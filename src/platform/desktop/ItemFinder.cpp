@@ -169,6 +169,12 @@ bool ItemFinder::reaches(const QQuickItem* grabber, const QQuickItem* target)
         return false;
     if (isInside(target, grabber) || isInside(grabber, target))
         return true;
-    return target->parentItem() && isInside(grabber, target->parentItem())
-           && target->parentItem() != target->window()->contentItem();
+    // A skin's own area beside its label, or a row's area over its buttons; an area of another
+    // layer further up (a modal shade) does not count.
+    const QQuickItem* top = target->window() ? target->window()->contentItem() : nullptr;
+    const QQuickItem* near = target->parentItem();
+    for (int level = 0; level < 2 && near && near != top; ++level, near = near->parentItem())
+        if (isInside(grabber, near))
+            return true;
+    return false;
 }

@@ -25,8 +25,8 @@ public:
     // The topmost item that draws something at point (window coordinates), or none.
     QQuickItem* topmostDrawnAt(QPointF point) const;
     // Whether a press at a target's centre taken by grabber reached the target: the target,
-    // an item inside it, one of its ancestors, or an item beside it in its parent (a skin's
-    // MouseArea over its label).
+    // an item inside it, one of its ancestors, or an item inside its parent or grandparent
+    // (a skin's MouseArea over its label, a row's over its buttons).
     static bool reaches(const QQuickItem* grabber, const QQuickItem* target);
     static QString name(const QQuickItem* item); // objectName, else the type, for messages
 

@@ -98,6 +98,7 @@ ScriptRunner::ScriptRunner(QQuickWindow* window, std::vector<ScriptStep> steps, 
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     StdoutLine::setListener([this](const Json& line) { observe(line); });
+    connect(window_, &QQuickWindow::frameSwapped, this, [this] { ++frames_; });
 }
 
 ScriptRunner::~ScriptRunner()
@@ -122,6 +123,7 @@ void ScriptRunner::begin()
     running_ = true;
     ++attempt_;
     lastWhy_.clear();
+    seenAtFrame_ = 0;
     const ScriptStep& s = step();
     if (s.timeoutMs > 0) {
         deadline_ = Scheduler::instance().after(s.timeoutMs, [this] {
@@ -246,7 +248,18 @@ void ScriptRunner::tapItem()
                                         : finder.byObjectName("button:" + s.button);
     if (!found.item) {
         lastWhy_ = found.why;
+        seenAtFrame_ = 0;
         poll();
+        return;
+    }
+    // Tapped only once a frame has shown it: a layout (a row, a column) places its items when
+    // the next frame is prepared, and a person taps what is drawn.
+    if (seenAtFrame_ == 0 || frames_ <= seenAtFrame_) {
+        if (seenAtFrame_ == 0)
+            seenAtFrame_ = frames_ + 1;
+        lastWhy_ = ItemFinder::name(found.item) + " was never drawn";
+        window_->update();
+        poll(POLL_MS / 5);
         return;
     }
     tapPoint(found.centre, found.item);

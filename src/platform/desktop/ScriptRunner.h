@@ -66,4 +66,6 @@ private:
     Scheduler::TimerId deadline_ = 0;
     Scheduler::TimerId pollTimer_ = 0;
     QString lastWhy_;             // why the last attempt of a polling step failed
+    quint64 frames_ = 0;          // frames the window has shown
+    quint64 seenAtFrame_ = 0;     // the frame count when the item to tap was first found
 };

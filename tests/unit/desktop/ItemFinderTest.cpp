@@ -32,8 +32,13 @@ Window {
         Button { x: 20; width: 50; height: 30; text: "Clipped away" } }
     Button { x: 10; y: 320; width: 100; height: 40; text: "Above a shade"; z: 2 }
     Rectangle { x: 0; y: 310; width: 300; height: 60; color: "black"; z: 1 }
-    Button { x: 10; y: 380; width: 100; height: 40; text: "Under a swallowing area" }
-    MouseArea { x: 0; y: 370; width: 300; height: 60 }
+    Item { anchors.fill: parent // a page
+        Item { Button { x: 10; y: 380; width: 100; height: 40; text: "Under a swallowing area" } } }
+    Item { anchors.fill: parent // a modal layer over it, drawing nothing
+        MouseArea { x: 0; y: 370; width: 300; height: 60 } }
+    Item { x: 0; y: 450; width: 300; height: 50
+        Row { id: row; Rectangle { objectName: "rowButton"; width: 40; height: 40; color: "gray" } }
+        MouseArea { anchors.fill: row } }
     Rectangle { objectName: "card"; x: 150; y: 380; width: 100; height: 60; color: "white"
         Text { anchors.bottom: parent.bottom; text: "Card" }
         MouseArea { anchors.fill: parent } }
@@ -128,4 +133,9 @@ TEST_F(ItemFinderTest, APressReachesAnItemOnlyThroughWhatTakesItsTaps)
     ASSERT_TRUE(label.item) << label.why.toStdString();
     EXPECT_TRUE(ItemFinder::reaches(pressed(label.centre), label.item));
     EXPECT_FALSE(ItemFinder::reaches(nullptr, label.item));
+
+    // A row's area over its buttons takes their taps.
+    const ItemFinder::Found inRow = finder.byObjectName("rowButton");
+    ASSERT_TRUE(inRow.item) << inRow.why.toStdString();
+    EXPECT_TRUE(ItemFinder::reaches(pressed(inRow.centre), inRow.item));
 }
