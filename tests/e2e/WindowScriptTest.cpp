@@ -332,9 +332,9 @@ TEST(WindowScript, EndsWithTheStatusThatSaysHowTheScriptWent)
             "step 0: timed out after 0.5 s waiting for {\"event\":\"never\"}"},
         {"the run's time up first", Json::parse(R"([{"sleep": 0}, {"sleep": 600000}])"), {"--run-for", "1"}, 3,
             "step 1: the run's time (--run-for) was up"},
-        // Whether the start page is on screen yet or not, the step ends at its time limit.
+        // Whether the start page is on screen yet, still loading or shown, the step ends at its time limit.
         {"a page element that is not there", Json::parse(R"([{"tapPage": "#not-on-any-page", "timeout": 0.5}])"), {},
-            3, "step 0: timed out after 0.5 s: no "},
+            3, "step 0: timed out after 0.5 s: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
