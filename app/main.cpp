@@ -3,6 +3,7 @@
 #include "core/Main.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/HostLog.h"
 #include "platform/desktop/HostOptions.h"
 #include "platform/desktop/ScriptRunner.h"
 #include "platform/desktop/ScriptSteps.h"
@@ -72,9 +73,11 @@ int main(int argc, char** argv)
     if (!options->script.isEmpty() && !(steps = ScriptSteps::load(options->script, error)))
         return fail(error);
 
+    HostLog::install(options->log);
     prepareEnvironment(*options);
     QtWebEngineQuick::initialize();
     TarvelApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName("com.tarvel.companion"); // the installed desktop entry
 
     AppContext context;
     if (!DesktopPlatform::install(context, *options, error))
