@@ -126,7 +126,11 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
         if (html_)
             html_->setShowExternal(false);
         change->cancel();
-        handleAppCall(change->address, change->page, change->mainFrame);
+        handleAppCall(*change);
+        return;
+    }
+    if (!change->mainFrame && !AppCallGate::allowsFrame(change->page, change->address)) {
+        change->cancel();
         return;
     }
     // An ordinary navigation: the page will not report its end, so the view ends it itself.
@@ -134,12 +138,12 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
         html_->setShowExternal(true);
 }
 
-void WebViewManager::handleAppCall(const QString& address, const QString& page, bool mainFrame)
+void WebViewManager::handleAppCall(const NativeWebView::LocationChanging& change)
 {
-    const AppCallGate::Origin origin = AppCallGate::originOf(page, mainFrame);
+    const AppCallGate::Origin origin = AppCallGate::originOf(change.page, change.mainFrame, change.redirect);
     if (origin == AppCallGate::Origin::Refused)
         return;
-    const auto command = AppCallDecoder::decode(address);
+    const auto command = AppCallDecoder::decode(change.address);
     if (!command)
         return;
     const QString action = JsonText::string(*command, "action");
