@@ -28,21 +28,21 @@ bool seen(const LocalHttpServer& server, const std::string& path)
     return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
-// Every working page navigates to the remote addresses one after the other, then sends its own
-// toast: that one must run, the redirected ones must not.
+// Every working page sends a toast while it loads (which the engine reports as a redirect too),
+// navigates to the remote addresses one after the other, then sends another toast: the page's
+// own two must run, the redirected ones must not.
 const char* REDIRECTING_PAGE = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"></head><body>
 <script>
 function call(command) { location.href = "http://appcall/" + btoa(JSON.stringify(command)); }
 var steps = ["REMOTE/r302", "REMOTE/r307", "REMOTE/hop"];
-window.addEventListener("load", function () {
-  var i = 0;
-  function next() {
-    if (i < steps.length) { location.href = steps[i++]; setTimeout(next, 700); }
-    else call({action: "toast", message: "e2e done"});
-  }
-  setTimeout(next, 300);
-});
+call({action: "toast", message: "e2e while loading"});
+var i = 0;
+function next() {
+  if (i < steps.length) { location.href = steps[i++]; setTimeout(next, 700); }
+  else call({action: "toast", message: "e2e done"});
+}
+setTimeout(next, 500);
 </script></body></html>
 )";
 
@@ -64,6 +64,7 @@ TEST(HostilePages, ARedirectToAnAppCallRunsNothing)
 
     ASSERT_TRUE(app.next([](const Json& l) { return DrivenApp::isToast(l, "e2e done"); }, 90000).has_value())
         << "the page's own app-call runs";
+    EXPECT_TRUE(std::any_of(app.lines.begin(), app.lines.end(), [](const Json& l) { return DrivenApp::isToast(l, "e2e while loading"); }));
     for (const char* path : {"/r302", "/r307", "/hop", "/hop2"})
         EXPECT_TRUE(seen(remote, path)) << path << " was asked for";
     for (const Json& line : app.lines) {

@@ -161,17 +161,19 @@ void WebEngineWebView::dispose()
 
 bool WebEngineWebView::acceptNavigation(QQuickItem* from, const QUrl& url, bool mainFrame, int navigationType)
 {
-    if (from != view_)
+    if (!view_ || from != view_)
         return false; // a view waiting below does not move
     // The app's own load() is no page navigation and is not reported.
     if (navigationType == TYPED_NAVIGATION && url == loading_) {
         loading_.clear();
+        underWay_ = url;
         return true;
     }
-    // During a server's redirect the view's address is still the page that started the
-    // navigation, which never asked for the redirect's target: say so.
-    const QString page = view_ ? view_->property("url").toUrl().toString() : QString();
-    LocationChanging change{url.toString(), page, mainFrame, false, navigationType == REDIRECT_NAVIGATION};
+    // The engine calls a page's own navigation during its load a redirect as well; a server's
+    // redirect is told by the view's address, which is still the page the navigation left.
+    const QUrl shown = view_->property("url").toUrl();
+    const bool redirect = mainFrame && navigationType == REDIRECT_NAVIGATION && !underWay_.isEmpty() && underWay_ != shown;
+    LocationChanging change{url.toString(), shown.toString(), mainFrame, false, redirect};
     emit locationChanging(&change);
     if (!change.cancelled && mainFrame && AppCallGate::isServed(change.address) != served_) {
         // The other kind of page opens in a view of its own; this one stays where it is.
@@ -180,6 +182,8 @@ bool WebEngineWebView::acceptNavigation(QQuickItem* from, const QUrl& url, bool 
     }
     if (change.cancelled)
         rejected_ = url;
+    else if (mainFrame && !redirect)
+        underWay_ = url;
     return !change.cancelled;
 }
 
@@ -187,6 +191,8 @@ void WebEngineWebView::loadingChanged(QQuickItem* from, const QUrl& url, int sta
 {
     if (from != view_)
         return;
+    if (status != LoadStarted)
+        underWay_.clear();
     if (url == rejected_ && !url.isEmpty()) {
         rejectedLoadChanged(status);
         return;

@@ -48,6 +48,7 @@ private:
     QRect rect_{0, 0, 0, 0};
     QUrl loading_;  // the address load() asked for, which is no page's navigation
     QUrl rejected_; // the last navigation a listener cancelled
+    QUrl underWay_; // the main frame's navigation under way, as it was asked for
     bool shown_ = false;            // a page has shown at least once
     bool documentReported_ = false; // the end of the present page's load was reported
     bool transparent_ = false;
