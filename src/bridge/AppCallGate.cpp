@@ -58,11 +58,13 @@ bool AppCallGate::isServed(const QString& page)
 QString AppCallGate::servedFolder(const QString& page)
 {
     const QString file = QDir::cleanPath(QUrl(page).toLocalFile());
-    const QString magazines = QDir::cleanPath(Folders::instance().storage() + "/magazines");
-    if (SafePath::isInside(magazines, file) && file.size() > magazines.size() + 1) {
-        const QString inner = file.mid(magazines.size() + 1);
-        if (inner.contains('/'))
-            return magazines + '/' + inner.section('/', 0, 0);
-    }
-    return QFileInfo(file).path();
+    const QString storage = Folders::instance().storage();
+    const QString magazines = QDir::cleanPath(storage + "/magazines");
+    const QString inner = file.mid(magazines.size() + 1);
+    if (file.startsWith(magazines + '/') && inner.contains('/'))
+        return magazines + '/' + inner.section('/', 0, 0);
+    const QString downloads = QDir::cleanPath(storage + "/downloads");
+    if (file.startsWith(downloads + '/'))
+        return downloads;
+    return file; // anywhere else the page alone
 }

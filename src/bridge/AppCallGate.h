@@ -18,6 +18,6 @@ public:
     // A local file outside the working copy (an issue, a download): content the app did not
     // write, shown without access to other files or remote addresses.
     static bool isServed(const QString& page);
-    // The folder a served page may load from: its issue's folder, or its own folder.
+    // What a served page may load: its issue's folder, the downloads folder, else itself alone.
     static QString servedFolder(const QString& page);
 };

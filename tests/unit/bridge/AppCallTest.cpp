@@ -3,6 +3,7 @@
 
 #include "bridge/AppCallCommands.h"
 #include "bridge/AppCallDecoder.h"
+#include "bridge/AppCallGate.h"
 #include "bridge/ShellCommands.h"
 #include "content/ArticleManager.h"
 #include "core/EnvironmentData.h"
@@ -258,6 +259,32 @@ TEST_F(AppCallTest, TheGateTakesCommandsOnlyFromTheAppsOwnPages)
         web->history = {c.page};
         EXPECT_FALSE(web->navigate(appCall({{"action", c.action}}), c.mainFrame, c.redirect)) << c.name;
         EXPECT_EQ(ran, c.runs ? QStringList{c.action} : QStringList{}) << c.name;
+    }
+}
+
+// Which pages are served content, and what each may load: its issue's folder wherever inside
+// the issue it lies, the downloads folder, else the page alone.
+TEST_F(AppCallTest, ServedPagesAreLocalFilesOutsideTheWorkingCopyKeptToTheirFolder)
+{
+    const QString storage = Folders::instance().storage();
+    const struct {
+        const char* name;
+        QString page;
+        bool served;
+        QString folder;
+    } cases[] = {
+        {"issue start page", TVKTools::fileURL(storage + "/magazines/TV03/index.html"), true, storage + "/magazines/TV03"},
+        {"page deep in an issue", TVKTools::fileURL(storage + "/magazines/TV03/a/b/p.html"), true, storage + "/magazines/TV03"},
+        {"climbing out of an issue", TVKTools::fileURL(storage + "/magazines/TV03/../../x.html"), true, storage + "/x.html"},
+        {"beside the issues", TVKTools::fileURL(storage + "/magazines/x.html"), true, storage + "/magazines/x.html"},
+        {"download", TVKTools::fileURL(storage + "/downloads/page.html"), true, storage + "/downloads"},
+        {"working page", TVKTools::fileURL(HTMLManager::instance().working() + "/index.html"), false, {}},
+        {"remote page", "https://example.com/index.html", false, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppCallGate::isServed(c.page), c.served) << c.name;
+        if (c.served)
+            EXPECT_EQ(AppCallGate::servedFolder(c.page), c.folder) << c.name;
     }
 }
 
