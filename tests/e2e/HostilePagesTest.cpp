@@ -145,6 +145,10 @@ TEST(HostilePages, AServedIssueReadsNoFileAndSendsNothing)
     TestFiles::write(issue + "/ready.txt", "ready");
 
     ASSERT_TRUE(app.waitUntil([&] { return seen(remote, "/done"); }, 30000)) << "the issue's script ran";
+    EXPECT_TRUE(std::any_of(app.lines.begin(), app.lines.end(), [](const Json& l) {
+        const std::string url = l.value("url", "");
+        return l.value("event", "") == "pageLoaded" && url.size() > 16 && url.substr(url.size() - 16) == "/TV99/index.html";
+    })) << "the issue's load is reported as any page's";
     std::string report;
     {
         std::lock_guard lock(mutex);

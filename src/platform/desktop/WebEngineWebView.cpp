@@ -64,22 +64,30 @@ QQuickItem* WebEngineWebView::make(bool served, const QUrl& first)
 
 void WebEngineWebView::showKindOf(const QUrl& url)
 {
-    const bool served = AppCallGate::isServed(url.toString());
-    if (!view_ || served == served_)
+    if (!view_ || !belongsElsewhere(url))
         return;
-    if (served) {
-        view_->setVisible(false);
+    const bool served = AppCallGate::isServed(url.toString());
+    view_->setVisible(false);
+    if (served && !served_)
         parked_ = view_;
-        view_ = make(true, url);
-    } else {
-        view_->setVisible(false);
+    else
         view_->deleteLater();
+    if (served)
+        view_ = make(true, url);
+    else
         view_ = parked_ ? parked_.data() : make(false, {});
+    if (!served)
         parked_ = nullptr;
-    }
     served_ = served;
+    servedFolder_ = served ? AppCallGate::servedFolder(url.toString()) : QString();
     documentReported_ = false;
     setViewPort(rect_);
+}
+
+bool WebEngineWebView::belongsElsewhere(const QUrl& url) const
+{
+    const bool served = AppCallGate::isServed(url.toString());
+    return served != served_ || (served && AppCallGate::servedFolder(url.toString()) != servedFolder_);
 }
 
 void WebEngineWebView::closeServed()
@@ -89,6 +97,7 @@ void WebEngineWebView::closeServed()
     view_ = parked_;
     parked_ = nullptr;
     served_ = false;
+    servedFolder_.clear();
     setViewPort(rect_);
 }
 
@@ -175,9 +184,12 @@ bool WebEngineWebView::acceptNavigation(QQuickItem* from, const QUrl& url, bool 
     const bool redirect = mainFrame && navigationType == REDIRECT_NAVIGATION && !underWay_.isEmpty() && underWay_ != shown;
     LocationChanging change{url.toString(), shown.toString(), mainFrame, false, redirect};
     emit locationChanging(&change);
-    if (!change.cancelled && mainFrame && AppCallGate::isServed(change.address) != served_) {
+    if (!change.cancelled && mainFrame && !redirect && belongsElsewhere(url)) {
         // The other kind of page opens in a view of its own; this one stays where it is.
-        QMetaObject::invokeMethod(this, [this, url] { load(url.toString()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, url] {
+            rejected_.clear(); // the new view's load of it is no cancelled one
+            load(url.toString());
+        }, Qt::QueuedConnection);
         change.cancel();
     }
     if (change.cancelled)

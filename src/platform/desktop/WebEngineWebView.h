@@ -37,7 +37,8 @@ public:
 
 private:
     QQuickItem* make(bool served, const QUrl& first);
-    void showKindOf(const QUrl& url); // brings a view of the address's kind on top
+    bool belongsElsewhere(const QUrl& url) const; // in a view of another kind, or another issue's
+    void showKindOf(const QUrl& url);              // brings the view the address belongs in on top
     void closeServed();
     void rejectedLoadChanged(int status);
 
@@ -45,6 +46,7 @@ private:
     QPointer<QQuickItem> view_;   // on screen
     QPointer<QQuickItem> parked_; // the working copy's view, below a served one
     bool served_ = false;         // view_ shows served content
+    QString servedFolder_;        // ... and loads from there only
     QRect rect_{0, 0, 0, 0};
     QUrl loading_;  // the address load() asked for, which is no page's navigation
     QUrl rejected_; // the last navigation a listener cancelled
