@@ -50,8 +50,19 @@ void WebViewManager::updateViewport()
         viewport_ = QRect(qRound(viewportOffset_ / scale_), top, window.width(), window.height() - top - bottom);
     }
     emit viewportChanged();
+    place();
+}
+
+void WebViewManager::place()
+{
     if (html_)
-        WebViewHelper::viewPort(web(), viewport_);
+        WebViewHelper::viewPort(web(), covered_ ? QRect() : viewport_);
+}
+
+void WebViewManager::setCovered(bool covered)
+{
+    covered_ = covered;
+    place();
 }
 
 void WebViewManager::setFullViewport(bool on)
@@ -92,6 +103,7 @@ void WebViewManager::show(HTMLView* view)
         html_->destroy();
     }
     html_ = view;
+    covered_ = false;
     if (NativeWebView* current = web())
         checkHomeButton(current->location());
     listen(web());
@@ -195,11 +207,7 @@ void WebViewManager::showWaitDialog()
     Dialogs::instance().showProgress(DialogCodes::WAIT, "", "Please wait", Dialogs::ProgressStyle::Spinner);
 }
 
-void WebViewManager::uncover()
-{
-    if (html_)
-        WebViewHelper::viewPort(web(), viewport_);
-}
+void WebViewManager::uncover() { place(); }
 
 NativeWebView* WebViewManager::web() const { return html_ ? html_->web() : nullptr; }
 
