@@ -84,27 +84,31 @@ void ArticleManager::startDatarun()
     const TarvelConstants& endpoints = TarvelConstants::instance();
     const QString app = QString::number(Configuration::instance().id());
     const QString since = sinceParameter();
-    request(endpoints.SOCIAL + app + ".json?since=0&v=2", ErrorHandler::ARTICLE_SOCIAL, &ArticleManager::processSocial);
+    request(endpoints.SOCIAL + app + ".json?since=0&v=2", ErrorHandler::ARTICLE_SOCIAL,
+        [this](const Json& list) { return processSocial(list); });
     request(endpoints.GALERIES + app + ".json" + since, ErrorHandler::ARTICLE_GALERY,
-        &ArticleManager::processGalleries);
+        [this](const Json& list) { return processGalleries(list); });
     request(endpoints.ARTICLES + app + ".json" + since, ErrorHandler::ARTICLE_ARTICLE,
-        &ArticleManager::processArticles);
-    request(endpoints.VIDEOS + app + ".json" + since, ErrorHandler::ARTICLE_VIDEO, &ArticleManager::processVideo);
+        [this](const Json& list) { return processArticles(list); });
+    // Only a full list can retire a video, so the videos are asked for whole until one has come.
+    const bool fullVideos = !activeVideos_;
+    request(endpoints.VIDEOS + app + ".json" + (fullVideos ? QStringLiteral("?since=0") : since),
+        ErrorHandler::ARTICLE_VIDEO, [this, fullVideos](const Json& list) { return mergeVideos(list, fullVideos); });
 }
 
-void ArticleManager::request(const QString& address, int source, QString (ArticleManager::*process)(const Json&))
+void ArticleManager::request(const QString& address, int source, std::function<QString(const Json&)> process)
 {
     HttpRequest r = HttpRequest::get(QUrl(address));
     r.timeoutMs = requestTimeoutMs_;
     const auto [name, value] = BaseManager::getAuthHeader();
     r.header(name, value);
     QPointer<ArticleManager> self(this);
-    HttpClient::instance().send(r, [self, source, process](const HttpResponse& response) {
+    HttpClient::instance().send(r, [self, source, process = std::move(process)](const HttpResponse& response) {
         if (!self)
             return;
         if (response.ok) {
             const auto list = JsonText::parse(response.body);
-            QString error = list ? (self->*process)(*list) : QStringLiteral("the list is not JSON");
+            QString error = list ? process(*list) : QStringLiteral("the list is not JSON");
             if (source == ErrorHandler::ARTICLE_VIDEO && !error.isEmpty())
                 self->activeVideos_.reset();
             if (source == ErrorHandler::ARTICLE_SOCIAL && error.isEmpty())
@@ -220,9 +224,10 @@ void ArticleManager::cleanSources(const QSet<qint32>& activeSources)
     }
 }
 
-QString ArticleManager::processVideo(const Json& list)
+QString ArticleManager::mergeVideos(const Json& list, bool full)
 {
-    activeVideos_ = QSet<QString>();
+    if (full)
+        activeVideos_ = QSet<QString>();
     const Json* incoming = list.is_object() && list.contains("videos") ? &list["videos"] : nullptr;
     if (!incoming || !incoming->is_array())
         return "videos: \"videos\" is not a list";
@@ -246,7 +251,8 @@ QString ArticleManager::processVideo(const Json& list)
             video->loadImages(false);
         }
         video->fillCounters(object);
-        activeVideos_->insert(key);
+        if (activeVideos_)
+            activeVideos_->insert(key);
     }
     return {};
 }
