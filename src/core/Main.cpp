@@ -17,6 +17,7 @@
 #include "core/KeyProvider.h"
 #include "core/LanguageManager.h"
 #include "core/LocalContentManager.h"
+#include "core/StackTrace.h"
 #include "downloads/ContentDownloadManager.h"
 #include "magazines/MagazineCommands.h"
 #include "magazines/NewsstandDataManager.h"
@@ -162,11 +163,13 @@ void Main::uncaughtHandler(std::exception_ptr error)
 {
     if (!error)
         return;
+    const QString trace = StackTrace::ofLastThrow(); // before the rethrow below
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         try {
-            ErrorHandler::handle(QString::fromUtf8(e.what()), ErrorHandler::UNKNOWN);
+            const QString message = QString::fromUtf8(e.what());
+            ErrorHandler::handle(trace.isEmpty() ? message : message + '\n' + trace, ErrorHandler::UNKNOWN);
         } catch (...) {
         }
     } catch (...) {
