@@ -9,13 +9,14 @@
 #include "core/TVKTools.h"
 #include "downloads/DownloadJob.h"
 #include "platform/Folders.h"
+#include "platform/Scheduler.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
-ArticleData::ArticleData() : date_(QDateTime::currentMSecsSinceEpoch()) {}
+ArticleData::ArticleData() : date_(Scheduler::instance().nowMs()) {}
 
 bool ArticleData::setComplete(bool v)
 {

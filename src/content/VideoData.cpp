@@ -6,10 +6,11 @@
 #include "content/ServerFields.h"
 #include "core/BuildSettings.h"
 #include "downloads/DownloadJob.h"
+#include "platform/Scheduler.h"
 
 #include <QDateTime>
 
-VideoData::VideoData() : date_(QDateTime::currentMSecsSinceEpoch()) {}
+VideoData::VideoData() : date_(Scheduler::instance().nowMs()) {}
 
 void VideoData::fill(const Json& server)
 {

@@ -108,6 +108,17 @@ void Main::diskCheck()
         preinit();
         return;
     }
+    // The alert still on screen says it already: an activation meanwhile adds no second one.
+    if (diskAlertOpen_)
+        return;
+    if (!diskAlertListened_) {
+        diskAlertListened_ = true;
+        connect(&Dialogs::instance(), &Dialogs::alertClosed, this, [this](int id) {
+            if (id == DialogCodes::DISK_FULL)
+                diskAlertOpen_ = false;
+        });
+    }
+    diskAlertOpen_ = true;
     Dialogs::instance().showAlert({DialogCodes::DISK_FULL, LanguageManager::key("diskFullTitle"),
         LanguageManager::key("diskFullText"), {}, false});
 }

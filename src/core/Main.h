@@ -47,4 +47,6 @@ private:
     bool preinitDone_ = false;
     bool packageConnected_ = false;
     bool activationAttached_ = false;
+    bool diskAlertOpen_ = false;
+    bool diskAlertListened_ = false;
 };
