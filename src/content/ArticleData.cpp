@@ -9,14 +9,13 @@
 #include "core/TVKTools.h"
 #include "downloads/DownloadJob.h"
 #include "platform/Folders.h"
-#include "platform/Scheduler.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
-ArticleData::ArticleData() : date_(Scheduler::instance().nowMs()) {}
+ArticleData::ArticleData(qint64 made) : date_(made) {}
 
 bool ArticleData::setComplete(bool v)
 {

@@ -43,7 +43,7 @@ ArticleManager::ArticleManager()
     serializer_.registerType<FeedData>();
     ContentDownloadManager& queue = ContentDownloadManager::instance();
     connect(&queue, &ContentDownloadManager::itemComplete, this, &ArticleManager::markComplete);
-    connect(&queue, &ContentDownloadManager::queueCompleted, this, &ArticleManager::updateLocalArticles);
+    connect(&queue, &ContentDownloadManager::queueCompleted, this, &ArticleManager::queueCompleted);
     connect(&pageFiles_, &PageFileWriter::written, this, &ArticleManager::pageFilesWritten);
 }
 
@@ -61,7 +61,19 @@ void ArticleManager::init()
     // The read waits for the next pass of the event loop, so the first run is sent before it.
     if (QFileInfo::exists(local()))
         QMetaObject::invokeMethod(this, &ArticleManager::load, Qt::QueuedConnection);
+    else
+        storeRead_ = true;
     startDatarun();
+}
+
+void ArticleManager::queueCompleted()
+{
+    updateLocalArticles();
+    // The run saved its records before their files came; the store keeps what the pages show,
+    // so a launch that cannot reach the server starts with complete records. Never before the
+    // store has been read: that would replace it with the little merged so far.
+    if (storeRead_)
+        save();
 }
 
 // ---- data run
@@ -165,7 +177,7 @@ QString ArticleManager::processArticles(const Json& list)
     for (const Json* object : sorted) {
         if (!object->is_object())
             return "articles: an article is not an object";
-        auto article = std::make_shared<ArticleData>();
+        auto article = std::make_shared<ArticleData>(Scheduler::instance().nowMs());
         article->fill(*object);
         if (!activeSources.contains(article->articlesourceId()))
             continue;
@@ -240,7 +252,7 @@ QString ArticleManager::mergeVideos(const Json& list, bool full)
         const QString key = "v" + id;
         auto& video = videos_[key];
         if (!video)
-            video = std::make_shared<VideoData>();
+            video = std::make_shared<VideoData>(Scheduler::instance().nowMs());
         video->fill(object);
         QString preview;
         // A complete video keeps the page path of the preview it has.
@@ -433,6 +445,7 @@ void ArticleManager::load()
 {
     if (const auto bytes = AtomicFile::read(local()))
         restore(*bytes);
+    storeRead_ = true;
     repairMissingImages();
     emit storeLoaded();
 }

@@ -106,6 +106,7 @@ signals:
 private:
     void request(const QString& address, int source, std::function<QString(const Json&)> process);
     QString mergeVideos(const Json& list, bool full);
+    void queueCompleted();
     void repairMissingImages();
     void reloadArticles(const QByteArray& body);
     void removeArticleFolder(qint32 id);
@@ -125,5 +126,6 @@ private:
     Scheduler::TimerId finishPoll_ = 0;
     PageFileWriter pageFiles_{*this};
     bool initialised_ = false;
+    bool storeRead_ = false;
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
 };

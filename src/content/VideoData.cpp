@@ -6,11 +6,10 @@
 #include "content/ServerFields.h"
 #include "core/BuildSettings.h"
 #include "downloads/DownloadJob.h"
-#include "platform/Scheduler.h"
 
 #include <QDateTime>
 
-VideoData::VideoData() : date_(Scheduler::instance().nowMs()) {}
+VideoData::VideoData(qint64 made) : date_(made) {}
 
 void VideoData::fill(const Json& server)
 {

@@ -16,6 +16,7 @@
 #include "core/KeyManager.h"
 #include "core/KeyProvider.h"
 #include "core/LanguageManager.h"
+#include "core/LaunchBudget.h"
 #include "core/LocalContentManager.h"
 #include "core/StackTrace.h"
 #include "downloads/ContentDownloadManager.h"
@@ -34,6 +35,7 @@
 #include "templates/PackageManager.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -49,6 +51,24 @@ Main::Main()
     connectAdvertisement();
     connectHandOuts();
     connectAccountsAndPush();
+    connectLaunchBudget();
+}
+
+void Main::connectLaunchBudget()
+{
+    LaunchBudget& budget = LaunchBudget::instance();
+    connect(&budget, &LaunchBudget::waitsEnded, this, [] {
+        // The application data first: a package sync that completes now starts it, and it must
+        // then read the stored copy at once instead of asking the server.
+        DataManager::instance().spendBudget();
+        PackageManager::instance().finishNow();
+    });
+    connect(&budget, &LaunchBudget::handOutDue, this, [] {
+        DataManager::instance().handOutNow();
+        // Only once the content store has started, so the advertisement follows its hand-out.
+        if (DataManager::instance().handedOut())
+            ContentDownloadManager::instance().completeFirstRunNow();
+    });
 }
 
 void Main::connectAdvertisement()
@@ -132,6 +152,7 @@ void Main::preinit()
     emit step("contentSeed");
     LocalContentManager::instance().check();
     emit step("packageSync");
+    LaunchBudget::instance().start(!QFileInfo::exists(DataManager::instance().local()));
     PackageManager& package = PackageManager::instance();
     if (!packageConnected_) {
         packageConnected_ = true;

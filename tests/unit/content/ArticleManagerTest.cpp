@@ -86,6 +86,17 @@ TEST_F(ArticleManagerTest, ArticlesAreTakenNewestFirstFromActiveSourcesOnly)
     EXPECT_EQ(jobs.jobs.size(), 3u) << "one main image per taken article";
 }
 
+TEST_F(ArticleManagerTest, ArticlesAndVideosWithoutADateAreDatedByTheSchedulersClock)
+{
+    platform.scheduler.advance(12345);
+    Json undated = serverArticle(1, 1, 0);
+    undated.erase("date");
+    manager.processArticles(articleList(Json::array({undated}), Json::array({1})));
+    EXPECT_EQ(manager.getArticleByID("1")->date(), platform.scheduler.nowMs());
+    manager.processVideo(Json{{"videos", {{{"id", 2}, {"videoid", "B"}}}}});
+    EXPECT_EQ(manager.getVideoByID("v2")->date(), platform.scheduler.nowMs());
+}
+
 TEST_F(ArticleManagerTest, RetiredArticlesLeaveWithTheirFoldersAndNothingOutside)
 {
     manager.processArticles(articleList(

@@ -67,15 +67,6 @@ TEST_F(ContentRecords, ServerArticleValuesThatAreFalseZeroEmptyOrOfTheWrongKindK
     EXPECT_FALSE(dated->complete()) << "completion is the queue's business, not the server's";
 }
 
-TEST_F(ContentRecords, RecordsWithoutADateTakeTheSchedulersClock)
-{
-    platform.scheduler.advance(12345);
-    EXPECT_EQ(article({{"id", 1}})->date(), platform.scheduler.nowMs());
-    VideoData video;
-    video.fill({{"id", 2}});
-    EXPECT_EQ(video.date(), platform.scheduler.nowMs());
-}
-
 TEST_F(ContentRecords, WholeNumbersBeyondTheFieldsRangeKeepTheDefault)
 {
     // The largest doubles below 2^31 and 2^63 fit; 2^31 and 2^63 - 1 (which a double rounds to 2^63) do not.
