@@ -3,6 +3,7 @@
 #include "core/Main.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/HostLog.h"
 #include "platform/desktop/HostOptions.h"
 #include "platform/desktop/StdoutLine.h"
 #include "platform/desktop/TarvelApplication.h"
@@ -65,9 +66,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    HostLog::install(options->log);
     prepareEnvironment(*options);
     QtWebEngineQuick::initialize();
     TarvelApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName("com.tarvel.companion"); // the installed desktop entry
 
     AppContext context;
     if (!DesktopPlatform::install(context, *options, error))

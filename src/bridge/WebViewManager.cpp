@@ -10,6 +10,7 @@
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
+#include "core/Log.h"
 #include "platform/Dialogs.h"
 #include "platform/NativeApplication.h"
 #include "platform/Scheduler.h"
@@ -50,8 +51,19 @@ void WebViewManager::updateViewport()
         viewport_ = QRect(qRound(viewportOffset_ / scale_), top, window.width(), window.height() - top - bottom);
     }
     emit viewportChanged();
+    place();
+}
+
+void WebViewManager::place()
+{
     if (html_)
-        WebViewHelper::viewPort(web(), viewport_);
+        WebViewHelper::viewPort(web(), covered_ ? QRect() : viewport_);
+}
+
+void WebViewManager::setCovered(bool covered)
+{
+    covered_ = covered;
+    place();
 }
 
 void WebViewManager::setFullViewport(bool on)
@@ -92,6 +104,7 @@ void WebViewManager::show(HTMLView* view)
         html_->destroy();
     }
     html_ = view;
+    covered_ = false;
     if (NativeWebView* current = web())
         checkHomeButton(current->location());
     listen(web());
@@ -109,7 +122,7 @@ void WebViewManager::listen(NativeWebView* web)
         connect(web, &NativeWebView::locationChanging, this, &WebViewManager::onLocationChanging, Qt::DirectConnection),
         connect(web, &NativeWebView::locationChanged, this, &WebViewManager::onLocationChange),
         connect(web, &NativeWebView::loadComplete, this, &WebViewManager::onLocationChange),
-        connect(web, &NativeWebView::loadError, this, [this](const QString&, int code) { onLoadError(code); }),
+        connect(web, &NativeWebView::loadError, this, [this](const QString& address, int code) { onLoadError(address, code); }),
     };
 }
 
@@ -137,14 +150,18 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
 void WebViewManager::handleAppCall(const QString& address, const QString& page, bool mainFrame)
 {
     const AppCallGate::Origin origin = AppCallGate::originOf(page, mainFrame);
-    if (origin == AppCallGate::Origin::Refused)
+    if (origin == AppCallGate::Origin::Refused) {
+        qCWarning(lcBridge).noquote() << "app-call refused from" << Log::address(page);
         return;
+    }
     const auto command = AppCallDecoder::decode(address);
     if (!command)
         return;
     const QString action = JsonText::string(*command, "action");
-    if (!AppCallGate::allows(origin, action))
+    if (!AppCallGate::allows(origin, action)) {
+        qCWarning(lcBridge).noquote() << "app-call" << action << "refused from" << Log::address(page);
         return;
+    }
     AppCallCommands::instance().run(*command);
 }
 
@@ -155,8 +172,10 @@ void WebViewManager::onLocationChange(const QString& address)
         html_->locationChangeHandler();
 }
 
-void WebViewManager::onLoadError(int code)
+void WebViewManager::onLoadError(const QString& address, int code)
 {
+    if (code != NativeWebView::CANCELLED)
+        qCWarning(lcBridge).noquote() << "page failed to load:" << Log::address(address) << "error" << code;
     if (!html_)
         return;
     NativeWebView* current = web();
@@ -191,11 +210,7 @@ void WebViewManager::showWaitDialog()
     Dialogs::instance().showProgress(DialogCodes::WAIT, "", "Please wait", Dialogs::ProgressStyle::Spinner);
 }
 
-void WebViewManager::uncover()
-{
-    if (html_)
-        WebViewHelper::viewPort(web(), viewport_);
-}
+void WebViewManager::uncover() { place(); }
 
 NativeWebView* WebViewManager::web() const { return html_ ? html_->web() : nullptr; }
 

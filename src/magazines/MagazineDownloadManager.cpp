@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/DialogCodes.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "magazines/FileExtractor.h"
@@ -61,9 +62,11 @@ void MagazineDownloadManager::downloadIssue(const QString& issueId)
 
 void MagazineDownloadManager::onDetails(const QString& issueId, Json record, const HttpResponse& response)
 {
-    // Details that cannot be read end the request quietly; the user may ask again.
-    if (!response.ok)
+    // Details that cannot be read end the request; the user may ask again.
+    if (!response.ok) {
+        qCWarning(lcMagazines).noquote() << "issue" << issueId << "details not loaded:" << Log::outcome(response);
         return;
+    }
     const auto answer = JsonText::parse(response.body);
     if (!answer || !answer->is_object() || !answer->contains("issue") || !(*answer)["issue"].is_array()
         || (*answer)["issue"].empty() || !(*answer)["issue"].back().is_object())
@@ -187,7 +190,7 @@ void MagazineDownloadManager::fetchCover(const Issue& issue, const QString& fold
     }
     const QUrl address(JsonText::string(issue.details, "path") + idText(issue.details.value("issueid", Json())) + '/' + cover);
     const QString file = folder + '/' + cover;
-    HttpClient::instance().send(HttpRequest::get(address), [this, file](const HttpResponse& r) {
+    HttpClient::instance().send(HttpRequest::get(address).limits(CoverBytes), [this, file](const HttpResponse& r) {
         // A cover that cannot be fetched leaves the issue readable: the dialog closes all the same.
         if (r.ok && AtomicFile::write(file, r.body))
             SystemServices::instance().excludeFromBackup(file);

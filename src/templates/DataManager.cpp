@@ -7,6 +7,7 @@
 #include "core/ErrorHandler.h"
 #include "core/KeyProvider.h"
 #include "core/LanguageManager.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "core/VersionManager.h"
@@ -111,7 +112,8 @@ void DataManager::init()
         return;
     }
     const QUrl address(TarvelConstants::instance().APPLICATION + KeyProvider::appid() + ".json");
-    HttpClient::instance().send(HttpRequest::get(address), [this](const HttpResponse& r) { updateHandler(r); });
+    HttpClient::instance().send(HttpRequest::get(address).limits(HttpRequest::ApplicationDataBytes, HttpRequest::ListDeadlineMs),
+        [this](const HttpResponse& r) { updateHandler(r); });
 }
 
 void DataManager::spendBudget()
@@ -139,6 +141,9 @@ void DataManager::updateHandler(const HttpResponse& response)
     // launch a copy whose assets were never fetched; that launch asks again.
     if (loaded_)
         return;
+    if (!response.ok)
+        qCWarning(lcData).noquote() << (response.status == 404 ? "no application data for the app id" : "application data not loaded for")
+                                    << KeyProvider::appid() << Log::outcome(response);
     if (response.ok) {
         if (auto document = JsonText::parse(response.body))
             processAndStore(*document, TarvelConstants::instance().IMAGEBASE);
@@ -295,8 +300,7 @@ void DataManager::checkTemplate()
         SystemDownloadManager::instance().checkQueue();
         return;
     }
-    const QFileInfo folder(HTMLManager::instance().templates() + '/' + name);
-    const qint64 modified = folder.isDir() ? folder.lastModified().toSecsSinceEpoch() : 0;
+    const qint64 modified = HTMLManager::instance().templateTime(name);
     const QUrl address(TarvelConstants::instance().TEMPLATE_SERVICE + QString::fromLatin1(QUrl::toPercentEncoding(name))
         + ".json?modified=" + QString::number(modified));
     templatePending_ = true;

@@ -6,6 +6,7 @@
 #include "core/BuildSettings.h"
 #include "core/HttpClient.h"
 #include "core/KeyProvider.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "platform/SystemServices.h"
 #include "templates/HTMLManager.h"
@@ -85,7 +86,7 @@ void PackageFile::load(bool fromInstall)
         return;
     }
     auto self = shared_from_this();
-    HttpClient::instance().send(HttpRequest::get(QUrl(serverAddress())),
+    HttpClient::instance().send(HttpRequest::get(QUrl(serverAddress())).limits(HttpRequest::PackageFileBytes),
         [self](const HttpResponse& response) { self->loadHandler(response.ok, response.body, false); });
 }
 
@@ -95,6 +96,8 @@ void PackageFile::loadHandler(bool ok, const QByteArray& bytes, bool fromInstall
     if (ok && !fromInstall && !BuildSettings::instance().packageKey.isEmpty())
         ok = !sha256.isEmpty()
             && QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() == sha256.toLower().toLatin1();
+    if (!ok && !fromInstall && !BuildSettings::instance().packageKey.isEmpty())
+        qCWarning(lcPackage).noquote() << "package file refused: its digest is not the signed list's:" << serverAddress();
     if (ok) {
         content = QString::fromUtf8(bytes);
         const auto shipped = inside(HTMLManager::instance().base());

@@ -6,6 +6,7 @@
 #include "core/BuildSettings.h"
 #include "core/HttpClient.h"
 #include "core/KeyProvider.h"
+#include "core/Log.h"
 #include "core/TarvelConstants.h"
 #include "platform/Folders.h"
 #include "platform/SystemServices.h"
@@ -65,19 +66,23 @@ void PackageManager::loadRemote()
     HttpClient::instance().send(HttpRequest::get(list), [this, list](const HttpResponse& answer) {
         if (complete_)
             return; // too late for this launch
-        if (!answer.ok)
+        if (!answer.ok) {
+            qCWarning(lcPackage).noquote() << "package list not loaded:" << list.toString() << Log::outcome(answer);
             return remoteListFailed();
+        }
         if (BuildSettings::instance().packageKey.isEmpty())
             return packageLoadHandler(answer.body, false);
         // A signing key is set: the list counts only with its detached signature.
-        HttpClient::instance().send(HttpRequest::get(QUrl(list.toString() + ".sig")),
+        HttpClient::instance().send(HttpRequest::get(QUrl(list.toString() + ".sig")).limits(HttpRequest::SignatureBytes),
             [this, body = answer.body](const HttpResponse& signature) {
                 if (complete_)
                     return;
                 if (signature.ok && PackageSignature::verify(body, signature.body, BuildSettings::instance().packageKey))
                     packageLoadHandler(body, false);
-                else
+                else {
+                    qCWarning(lcPackage) << "package list refused: no valid signature for the settings' packageKey";
                     remoteListFailed();
+                }
             });
     });
 }
