@@ -139,7 +139,11 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
         if (html_)
             html_->setShowExternal(false);
         change->cancel();
-        handleAppCall(change->address, change->page, change->mainFrame);
+        handleAppCall(*change);
+        return;
+    }
+    if (!change->mainFrame && !AppCallGate::allowsFrame(change->page, change->address)) {
+        change->cancel();
         return;
     }
     // An ordinary navigation: the page will not report its end, so the view ends it itself.
@@ -147,19 +151,19 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
         html_->setShowExternal(true);
 }
 
-void WebViewManager::handleAppCall(const QString& address, const QString& page, bool mainFrame)
+void WebViewManager::handleAppCall(const NativeWebView::LocationChanging& change)
 {
-    const AppCallGate::Origin origin = AppCallGate::originOf(page, mainFrame);
+    const AppCallGate::Origin origin = AppCallGate::originOf(change.page, change.mainFrame, change.redirect);
     if (origin == AppCallGate::Origin::Refused) {
-        qCWarning(lcBridge).noquote() << "app-call refused from" << Log::address(page);
+        qCWarning(lcBridge).noquote() << "app-call refused from" << Log::address(change.page);
         return;
     }
-    const auto command = AppCallDecoder::decode(address);
+    const auto command = AppCallDecoder::decode(change.address);
     if (!command)
         return;
     const QString action = JsonText::string(*command, "action");
     if (!AppCallGate::allows(origin, action)) {
-        qCWarning(lcBridge).noquote() << "app-call" << action << "refused from" << Log::address(page);
+        qCWarning(lcBridge).noquote() << "app-call" << action << "refused from" << Log::address(change.page);
         return;
     }
     AppCallCommands::instance().run(*command);
