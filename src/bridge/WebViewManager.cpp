@@ -10,15 +10,25 @@
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
+#include "core/PageFiles.h"
+#include "core/SafePath.h"
 #include "platform/Dialogs.h"
 #include "platform/NativeApplication.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemServices.h"
 #include "shell/MainView.h"
+#include "templates/HTMLManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <cmath>
 
-WebViewManager::WebViewManager() : scale_(scaleFor(SystemServices::instance().screenDpi())) {}
+WebViewManager::WebViewManager() : scale_(scaleFor(SystemServices::instance().screenDpi()))
+{
+    connect(&PageFiles::instance(), &PageFiles::fileChanged, this, &WebViewManager::pageFileChanged);
+}
 
 WebViewManager& WebViewManager::instance() { return AppContext::current().get<WebViewManager>(); }
 
@@ -227,6 +237,30 @@ void WebViewManager::runJavaScript(const QString& script)
 {
     if (NativeWebView* current = web())
         current->runJavaScript(script);
+}
+
+void WebViewManager::pageFileChanged(const QString& path)
+{
+    if (changedPageFiles_.contains(path))
+        return;
+    if (changedPageFiles_.isEmpty())
+        Scheduler::instance().after(0, [this] { tellPageOfFiles(); });
+    changedPageFiles_.append(path);
+}
+
+void WebViewManager::tellPageOfFiles()
+{
+    const QStringList files = std::exchange(changedPageFiles_, {});
+    const QUrl page(location());
+    const QString working = HTMLManager::instance().working();
+    // Only the app's own pages read these files; a remote page learns nothing of them.
+    if (!page.isLocalFile() || !SafePath::isInside(working, page.toLocalFile()))
+        return;
+    const QDir from = QFileInfo(page.toLocalFile()).dir();
+    Json addresses = Json::array();
+    for (const QString& file : files)
+        addresses.push_back(JsonText::utf8(from.relativeFilePath(file)));
+    runJavaScript("window.Leafdeck && Leafdeck.refresh && Leafdeck.refresh(" + JsonText::qt(addresses.dump()) + ")");
 }
 
 void WebViewManager::reloadOnActivation()

@@ -134,10 +134,15 @@
   };
   var DROP = { SCRIPT: 1, STYLE: 1, IFRAME: 1, OBJECT: 1, EMBED: 1, FORM: 1, INPUT: 1, BUTTON: 1, TEXTAREA: 1, SELECT: 1, LINK: 1, META: 1, SVG: 1, MATH: 1, TEMPLATE: 1 };
 
+  // Schemes that would run or read something inside the page; the app has the final word on the rest.
+  var PAGE_SCHEMES = /^(javascript|vbscript|data|blob|file|filesystem|about):/i;
+
   function safeURL(url, forImage) {
     url = String(url || "").trim();
     if (/^https?:\/\//i.test(url)) return url;
-    if (/^[a-z][a-z0-9+.-]*:/i.test(url) || url.slice(0, 2) === "//") return null;
+    if (url.slice(0, 2) === "//") return null;
+    // Another app's address (a store's rating link, a deep link): a link may hand it to the app.
+    if (T.hasScheme(url)) return forImage || PAGE_SCHEMES.test(url) ? null : url;
     if (forImage || /^(\.\.\/|index\.html|[\w-]+\.html)/i.test(url)) return url;
     return null;
   }
@@ -176,7 +181,7 @@
     var a = event.target.closest && event.target.closest("a[href]");
     if (!a || event.defaultPrevented) return;
     var href = a.getAttribute("href");
-    if (T.isRemote(href)) {
+    if (T.hasScheme(href) && !PAGE_SCHEMES.test(href)) {
       event.preventDefault();
       T.call("openexternal", { url: href });
     }

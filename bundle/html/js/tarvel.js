@@ -362,6 +362,7 @@
   }
 
   function isRemote(url) { return /^https?:\/\//i.test(String(url || "")); }
+  function hasScheme(url) { return /^[a-z][a-z0-9+.-]*:/i.test(String(url || "").trim()); }
 
   var Tarvel = {
     APPCALL: APPCALL,
@@ -372,7 +373,7 @@
     loadTexts: loadTexts, text: text,
     loadApplication: loadApplication, loadColors: loadColors, applyColors: applyColors, contrast: contrast,
     relativeTime: relativeTime, absoluteDate: absoluteDate, toMillis: toMillis,
-    h: h, image: image, isRemote: isRemote,
+    h: h, image: image, isRemote: isRemote, hasScheme: hasScheme,
     /** Every navigation of the pages goes through here (one place to watch in tests). */
     navigate: function (address, replace) {
       if (replace) global.location.replace(address); else global.location.href = address;
