@@ -4,10 +4,10 @@
 #include "bridge/AppCallDecoder.h"
 #include "bridge/AppCallGate.h"
 #include "bridge/HTMLView.h"
+#include "bridge/PageLoadError.h"
 #include "bridge/VideoManager.h"
 #include "bridge/WebViewHelper.h"
 #include "core/AppContext.h"
-#include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
 #include "core/PageFiles.h"
@@ -119,7 +119,7 @@ void WebViewManager::listen(NativeWebView* web)
         connect(web, &NativeWebView::locationChanging, this, &WebViewManager::onLocationChanging, Qt::DirectConnection),
         connect(web, &NativeWebView::locationChanged, this, &WebViewManager::onLocationChange),
         connect(web, &NativeWebView::loadComplete, this, &WebViewManager::onLocationChange),
-        connect(web, &NativeWebView::loadError, this, [this](const QString&, int code) { onLoadError(code); }),
+        connect(web, &NativeWebView::loadError, this, &WebViewManager::onLoadError),
     };
 }
 
@@ -165,7 +165,7 @@ void WebViewManager::onLocationChange(const QString& address)
         html_->locationChangeHandler();
 }
 
-void WebViewManager::onLoadError(int code)
+void WebViewManager::onLoadError(const QString& address, int code)
 {
     if (!html_)
         return;
@@ -178,7 +178,11 @@ void WebViewManager::onLoadError(int code)
         html_->errorHandler();
         return;
     }
-    ConnectionManager::instance().alert();
+    // The load has ended: no wait dialog is left waiting for a page that will not come.
+    Dialogs::instance().dismiss(DialogCodes::WAIT);
+    homeLoading_ = false;
+    uncover();
+    PageLoadError::instance().report(address, code);
 }
 
 void WebViewManager::loadingComplete()

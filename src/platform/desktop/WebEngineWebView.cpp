@@ -10,6 +10,8 @@ enum { LoadStarted, LoadStopped, LoadSucceeded, LoadFailed };
 constexpr int TYPED_NAVIGATION = 1;
 // Chromium's ERR_ABORTED: a navigation that was rejected or stopped.
 constexpr int ERR_ABORTED = -3;
+// Chromium's ERR_INTERNET_DISCONNECTED: the device has no connection.
+constexpr int ERR_INTERNET_DISCONNECTED = -106;
 }
 
 WebEngineWebView::WebEngineWebView(const QUrl& component, const Settings& settings)
@@ -123,7 +125,9 @@ void WebEngineWebView::loadingChanged(const QUrl& url, int status, int errorCode
         emit loadError(url.toString(), CANCELLED);
         break;
     case LoadFailed:
-        emit loadError(url.toString(), errorCode == ERR_ABORTED ? CANCELLED : errorCode);
+        emit loadError(url.toString(), errorCode == ERR_ABORTED ? CANCELLED
+                : errorCode == ERR_INTERNET_DISCONNECTED           ? OFFLINE
+                                                                   : errorCode);
         break;
     default:
         break;
