@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/DialogCodes.h"
+#include "core/ErrorHandler.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "magazines/FileExtractor.h"
@@ -161,21 +162,39 @@ void MagazineDownloadManager::onExtractionFailed(const QString& archive)
 
 void MagazineDownloadManager::finishIssue(const Issue& issue, const QString& folder)
 {
-    if (JsonText::string(issue.details, "format") == "pdf")
-        IssueFolderTidier::tidy(folder);
-    if (AtomicFile::write(folder + "/data.json", JsonText::dump(issue.details)))
-        SystemServices::instance().excludeFromBackup(folder + "/data.json");
+    if (JsonText::string(issue.details, "format") == "pdf") {
+        if (const QString failure = IssueFolderTidier::tidy(folder); !failure.isEmpty()) {
+            abandon(issue, folder, failure);
+            return;
+        }
+    }
+    const QString details = folder + '/' + DETAILS;
+    if (!AtomicFile::write(details, JsonText::dump(issue.details))) {
+        abandon(issue, folder, QString("cannot write ") + DETAILS);
+        return;
+    }
+    SystemServices::instance().excludeFromBackup(details);
     // Listed last, so a listed issue is always complete, whenever the app is killed.
     LocalMagazineManager::instance().add(issue.id, issue.record);
     fetchCover(issue, folder);
 }
 
+// An issue that cannot be finished (a full disk, a folder the tidying cannot put in order) is not
+// listed: the error is reported, the folder goes, and the user may ask for it again.
+void MagazineDownloadManager::abandon(const Issue& issue, const QString& folder, const QString& failure)
+{
+    ErrorHandler::handle("issue " + issue.id + ": " + failure, ErrorHandler::UNKNOWN);
+    QDir(folder).removeRecursively();
+    ProgressDisplay::instance().complete();
+    showError();
+}
+
 void MagazineDownloadManager::listFinished(const Issue& issue)
 {
-    // Its details are written only once the issue is complete: a kill came before the listing.
-    LocalMagazineManager& local = LocalMagazineManager::instance();
-    if (!local.list().contains(JsonText::utf8(issue.id)) && QFileInfo::exists(folder() + '/' + issue.id + "/data.json"))
-        local.add(issue.id, issue.record);
+    // Its details are written only once the issue is complete: a kill came before the listing,
+    // or the list could not be written. Listing it again writes the list again.
+    if (QFileInfo::exists(folder() + '/' + issue.id + '/' + DETAILS))
+        LocalMagazineManager::instance().add(issue.id, issue.record);
 }
 
 void MagazineDownloadManager::fetchCover(const Issue& issue, const QString& folder)

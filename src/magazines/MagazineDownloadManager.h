@@ -17,6 +17,9 @@ class FileLoaderJob;
 class MagazineDownloadManager : public QObject {
     Q_OBJECT
 public:
+    // The issue's details in its folder, written last: a folder without them is unfinished.
+    static constexpr const char* DETAILS = "data.json";
+
     MagazineDownloadManager();
     ~MagazineDownloadManager() override;
     static MagazineDownloadManager& instance();
@@ -52,6 +55,7 @@ private:
     void finishIssue(const Issue& issue, const QString& folder);
     void listFinished(const Issue& issue);
     void fetchCover(const Issue& issue, const QString& folder);
+    void abandon(const Issue& issue, const QString& folder, const QString& failure);
     void closeAndGoBack();
     static void showError();
 

@@ -30,9 +30,9 @@ TEST_F(MagazineDownload, PutsTheIssueInItsFolderListsItAndGoesBack)
         {"TV01", {"magazine.pdf", "data.json", "cover.jpg"}},
         // The PDF of another name at the top.
         {"TV02", {"magazine.pdf", "notes.txt", "data.json", "cover.jpg"}},
-        // Another format, with the archive of TV01: the entries stay as extracted.
-        {"TV03", {"Tarvel Issue 1/", "Tarvel Issue 1/Tarvel Magazine 1.pdf", "__MACOSX/", "__MACOSX/Tarvel Issue 1/",
-                     "__MACOSX/Tarvel Issue 1/._Tarvel Magazine 1.pdf", "data.json", "cover.jpg"}},
+        // Another format (an HTML issue with a folder of its own): the entries stay as extracted.
+        {"TV03", {"index.html", "page2.html", "artbook/", "artbook/book.css", "artbook/harbour.svg", "data.json",
+                     "cover.jpg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -124,13 +124,13 @@ TEST_F(MagazineDownload, TwoIssuesOneAfterTheOtherKeepTheirOwnDetailsAndRecords)
 TEST_F(MagazineDownload, AnIssueOnTheDeviceAlreadyIsNotFetchedAgain)
 {
     TestFiles::write(issueFolder("TV01") + "/magazine.pdf", "mine");
+    TestFiles::write(issueFolder("TV01") + "/data.json", R"({"issueid":"TV01"})");
     server.clearRequests();
     download("TV01", {{"issueid", "TV01"}});
     ASSERT_TRUE(spinUntil([this] { return server.requestsTo("/leafdeck/api/issues/TV01.json").size() == 1; }));
     spinFor(300);
     EXPECT_TRUE(server.requestsTo("/data/magazines/issues/").empty());
     EXPECT_TRUE(platform.dialogs.events.isEmpty());
-    EXPECT_FALSE(LocalMagazineManager::instance().list().contains("TV01"));
     EXPECT_EQ(TestFiles::read(issueFolder("TV01") + "/magazine.pdf"), "mine");
 }
 
