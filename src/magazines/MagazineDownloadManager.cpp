@@ -56,25 +56,28 @@ void MagazineDownloadManager::downloadIssue(const QString& issueId)
         return;
     const QUrl address(TarvelConstants::instance().ISSUE_DETAILS + issueId + ".json");
     Json record = LocalMagazineManager::instance().takeWaiting();
+    waitForFirstByte();
     HttpClient::instance().send(HttpRequest::get(address),
         [this, issueId, record = std::move(record)](const HttpResponse& r) mutable { onDetails(issueId, std::move(record), r); });
 }
 
 void MagazineDownloadManager::onDetails(const QString& issueId, Json record, const HttpResponse& response)
 {
-    // Details that cannot be read end the request quietly; the user may ask again.
-    if (!response.ok)
-        return;
-    const auto answer = JsonText::parse(response.body);
+    // Details that cannot be read end the request; the user is told and may ask again.
+    const auto answer = response.ok ? JsonText::parse(response.body) : std::nullopt;
     if (!answer || !answer->is_object() || !answer->contains("issue") || !(*answer)["issue"].is_array()
-        || (*answer)["issue"].empty() || !(*answer)["issue"].back().is_object())
+        || (*answer)["issue"].empty() || !(*answer)["issue"].back().is_object()) {
+        endWaiting();
         return;
+    }
     const Json& details = (*answer)["issue"].back();
     const QString serverId = idText(details.value("issueid", Json()));
     const QString path = JsonText::string(details, "path");
     const QString zip = JsonText::string(details, "zip");
-    if (!SafePath::isSafeElement(serverId) || path.isEmpty() || zip.isEmpty())
+    if (!SafePath::isSafeElement(serverId) || path.isEmpty() || zip.isEmpty()) {
+        endWaiting();
         return;
+    }
     auto* job = new FileLoaderJob(issueId, path + serverId + '/' + zip, this);
     connect(job, &FileLoaderJob::progress, this, &MagazineDownloadManager::onJobProgress);
     connect(job, &FileLoaderJob::completed, this, &MagazineDownloadManager::onJobCompleted);
@@ -89,12 +92,39 @@ void MagazineDownloadManager::runQueue()
         return;
     current_ = std::move(queue_.front());
     queue_.pop_front();
+    waitForFirstByte();
     current_.job->startDownload();
+}
+
+// From the confirming tap to the archive's first byte (details, connection, a slow server) a
+// spinner shows that the download is under way.
+void MagazineDownloadManager::waitForFirstByte()
+{
+    ProgressDisplay& display = ProgressDisplay::instance();
+    if (display.isOpen())
+        return;
+    display.setType(Dialogs::ProgressStyle::Spinner);
+    display.setTotal(0);
+    display.setTitle(ProgressDisplay::DOWNLOAD);
+    display.setMessage("Downloading issue\nDo not exit until complete");
+    display.setCurrent(0);
+}
+
+// A request that ends before its archive: its spinner goes, unless another issue is at work.
+void MagazineDownloadManager::endWaiting()
+{
+    if (current_.job || !extracting_.empty())
+        return;
+    ProgressDisplay::instance().complete();
+    showError();
 }
 
 void MagazineDownloadManager::onJobProgress(qint64 loaded, qint64 total)
 {
     ProgressDisplay& display = ProgressDisplay::instance();
+    // The first bytes: the spinner gives way to the dialog that shows how far it has come.
+    if (display.isOpen() && display.openType() == Dialogs::ProgressStyle::Spinner && loaded > 0)
+        display.complete();
     display.setType(Dialogs::ProgressStyle::Determinate);
     display.setTotal(double(total));
     display.setTitle(ProgressDisplay::DOWNLOAD);

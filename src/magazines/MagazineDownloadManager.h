@@ -57,6 +57,8 @@ private:
     void fetchCover(const Issue& issue, const QString& folder);
     void abandon(const Issue& issue, const QString& folder, const QString& failure);
     void closeAndGoBack();
+    static void waitForFirstByte();
+    void endWaiting();
     static void showError();
 
     std::deque<Queued> queue_;

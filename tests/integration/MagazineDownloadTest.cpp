@@ -55,23 +55,29 @@ TEST_F(MagazineDownload, PutsTheIssueInItsFolderListsItAndGoesBack)
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
 }
 
-TEST_F(MagazineDownload, ShowsTheDownloadThenTheExtractionDialog)
+// A spinner from the request on, as a slow server may take seconds for the first byte; then the
+// download's own progress, then the extraction.
+TEST_F(MagazineDownload, ShowsASpinnerUntilTheFirstByteThenTheDownloadThenTheExtractionDialog)
 {
     download("TV01", {{"issueid", "TV01"}});
+    const auto early = platform.dialogs.ofKind("progress");
+    ASSERT_EQ(early.size(), 1) << "shown at the request, before any answer";
+    EXPECT_TRUE(early[0].spinner);
     ASSERT_TRUE(finished());
     const auto shown = platform.dialogs.ofKind("progress");
-    ASSERT_EQ(shown.size(), 2);
+    ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].title, "Downloading");
-    EXPECT_EQ(shown[0].message, "Downloading issue\nDo not exit until complete");
-    EXPECT_FALSE(shown[0].spinner);
-    EXPECT_EQ(shown[1].title, "Extracting");
-    EXPECT_EQ(shown[1].message, "Extracting Issue");
-    EXPECT_TRUE(shown[1].spinner);
+    EXPECT_EQ(shown[1].title, "Downloading");
+    EXPECT_EQ(shown[1].message, "Downloading issue\nDo not exit until complete");
+    EXPECT_FALSE(shown[1].spinner);
+    EXPECT_EQ(shown[2].title, "Extracting");
+    EXPECT_EQ(shown[2].message, "Extracting Issue");
+    EXPECT_TRUE(shown[2].spinner);
     const auto updates = platform.dialogs.ofKind("progressUpdate");
     ASSERT_FALSE(updates.isEmpty());
     bool fullSeen = false;
     for (const auto& u : updates)
-        fullSeen = fullSeen || (u.id == shown[0].id && u.fraction == 1.0);
+        fullSeen = fullSeen || (u.id == shown[1].id && u.fraction == 1.0);
     EXPECT_TRUE(fullSeen);
 }
 
@@ -130,7 +136,8 @@ TEST_F(MagazineDownload, AnIssueOnTheDeviceAlreadyIsNotFetchedAgain)
     ASSERT_TRUE(spinUntil([this] { return server.requestsTo("/leafdeck/api/issues/TV01.json").size() == 1; }));
     spinFor(300);
     EXPECT_TRUE(server.requestsTo("/data/magazines/issues/").empty());
-    EXPECT_TRUE(platform.dialogs.events.isEmpty());
+    EXPECT_TRUE(platform.dialogs.openProgress().empty()) << "the spinner of the request has gone";
+    EXPECT_TRUE(platform.dialogs.ofKind("alert").isEmpty());
     EXPECT_EQ(TestFiles::read(issueFolder("TV01") + "/magazine.pdf"), "mine");
 }
 

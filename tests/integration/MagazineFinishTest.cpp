@@ -79,3 +79,19 @@ TEST_F(MagazineFinish, DetailsThatCannotBeWrittenLeaveTheIssueUnlistedAndReporte
 }
 
 }
+
+namespace {
+
+// Details that never come (a server that answers 503): the spinner of the request closes and the
+// user is told, instead of a spinner that stays or a tap that seems to do nothing.
+TEST_F(MagazineFinish, DetailsThatFailCloseTheRequestsSpinnerAndSaySo)
+{
+    server.addFault({{"path", "/data/leafdeck/api/issues/TV02.json"}, {"status", 503}});
+    download("TV02", {{"issueid", "TV02"}});
+    EXPECT_EQ(platform.dialogs.openProgress().size(), 1u);
+    ASSERT_TRUE(spinUntil([this] { return platform.dialogs.lastAlert(DialogCodes::MAGAZINE_ERROR_DOWNLOAD) != nullptr; }));
+    EXPECT_TRUE(platform.dialogs.openProgress().empty());
+    EXPECT_FALSE(QDir(issueFolder("TV02")).exists());
+}
+
+}
