@@ -102,8 +102,10 @@ void WebViewManager::show(HTMLView* view)
         html_->destroy();
     }
     html_ = view;
+    // A fresh web view has no address yet: its view's own address decides, so the button of the
+    // page before (a step back) never shows on a tab's first page.
     if (NativeWebView* current = web())
-        checkHomeButton(current->location());
+        checkHomeButton(current->location().isEmpty() ? view->address() : current->location());
     listen(web());
     auto& scheduler = Scheduler::instance();
     scheduler.after(WAIT_DISMISS_MS, [] { Dialogs::instance().dismiss(DialogCodes::WAIT); });
