@@ -9,6 +9,7 @@
 #include "bridge/WebViewHelper.h"
 #include "core/AppContext.h"
 #include "core/DialogCodes.h"
+#include "core/ConnectionManager.h"
 #include "core/EnvironmentData.h"
 #include "core/PageFiles.h"
 #include "core/SafePath.h"
@@ -28,6 +29,7 @@
 WebViewManager::WebViewManager() : scale_(scaleFor(SystemServices::instance().screenDpi()))
 {
     connect(&PageFiles::instance(), &PageFiles::fileChanged, this, &WebViewManager::pageFileChanged);
+    connect(&ConnectionManager::instance(), &ConnectionManager::onlineChanged, this, &WebViewManager::tellPageOfConnection);
 }
 
 WebViewManager& WebViewManager::instance() { return AppContext::current().get<WebViewManager>(); }
@@ -163,6 +165,8 @@ void WebViewManager::handleAppCall(const QString& address, const QString& page, 
 void WebViewManager::onLocationChange(const QString& address)
 {
     checkHomeButton(address); // the main view takes the page name from it
+    if (!ConnectionManager::instance().online())
+        tellPageOfConnection();
     if (html_)
         html_->locationChangeHandler();
 }
@@ -254,19 +258,33 @@ void WebViewManager::pageFileChanged(const QString& path)
     changedPageFiles_.append(path);
 }
 
+// Only the app's own pages read the page files; a remote page learns nothing of them.
+bool WebViewManager::showsLocalPage() const
+{
+    const QUrl page(location());
+    return page.isLocalFile() && SafePath::isInside(HTMLManager::instance().working(), page.toLocalFile());
+}
+
 void WebViewManager::tellPageOfFiles()
 {
     const QStringList files = std::exchange(changedPageFiles_, {});
-    const QUrl page(location());
-    const QString working = HTMLManager::instance().working();
-    // Only the app's own pages read these files; a remote page learns nothing of them.
-    if (!page.isLocalFile() || !SafePath::isInside(working, page.toLocalFile()))
+    if (!showsLocalPage())
         return;
-    const QDir from = QFileInfo(page.toLocalFile()).dir();
+    const QDir from = QFileInfo(QUrl(location()).toLocalFile()).dir();
     Json addresses = Json::array();
     for (const QString& file : files)
         addresses.push_back(JsonText::utf8(from.relativeFilePath(file)));
     runJavaScript("window.Leafdeck && Leafdeck.refresh && Leafdeck.refresh(" + JsonText::qt(addresses.dump()) + ")");
+}
+
+// The beacon knows better than the web view whether the app's servers are reachable: the page's
+// empty lists say "offline" by it.
+void WebViewManager::tellPageOfConnection()
+{
+    if (!showsLocalPage())
+        return;
+    const bool online = ConnectionManager::instance().online();
+    runJavaScript(QString("window.Leafdeck && Leafdeck.setOnline && Leafdeck.setOnline(%1)").arg(online ? "true" : "false"));
 }
 
 void WebViewManager::reloadOnActivation()

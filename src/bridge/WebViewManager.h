@@ -99,6 +99,8 @@ private:
     void showWaitDialog();
     void setLength(double& field, double value, void (WebViewManager::*changed)());
     void tellPageOfFiles();
+    bool showsLocalPage() const;
+    void tellPageOfConnection();
 
     QPointer<HTMLView> html_;
     std::function<QSize()> window_;

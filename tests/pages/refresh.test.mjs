@@ -119,6 +119,26 @@ describe('what an empty list says', () => {
   }
 });
 
+describe('the app says its servers cannot be reached', () => {
+  let browser;
+  before(async () => { browser = await launch(); });
+  after(async () => { await browser?.close(); });
+
+  test('an empty list follows what the app says, whatever the web view thinks', async () => {
+    const storage = makeStorage({ 'content/social.json': null });
+    const opened = await openPage(browser, storage, { view: 'newsfeed' });
+    try {
+      assert.equal(await rendered(opened), 'ok');
+      assert.ok((await opened.page.innerText('main')).includes('Content is updating'));
+      assert.equal(await opened.page.evaluate(() => window.Leafdeck.setOnline(false)), true);
+      assert.ok((await opened.page.innerText('main')).includes('You are offline'));
+      assert.equal(await opened.page.evaluate(() => window.Leafdeck.setOnline(false)), false, 'no change, no redraw');
+      await opened.page.evaluate(() => window.Leafdeck.setOnline(true));
+      assert.ok((await opened.page.innerText('main')).includes('Content is updating'));
+    } finally { await opened.close(); storage.cleanup(); }
+  });
+});
+
 describe('links and issues', () => {
   let browser;
   before(async () => { browser = await launch(); });

@@ -101,9 +101,21 @@
       backButton()));
   }
 
+  // The app says when its servers cannot be reached; until then the web view's own idea counts.
+  var appOnline = null;
+
+  function isOnline() { return appOnline !== null ? appOnline : global.navigator.onLine !== false; }
+
   /** The note of an empty list: offline it says so; online the content is on its way. */
   function emptyList(title) {
-    return empty(title, T.text(global.navigator.onLine === false ? "offlineEmpty" : "contentUpdating"));
+    return empty(title, T.text(isOnline() ? "contentUpdating" : "offlineEmpty"));
+  }
+
+  /** The app's connectivity changed (or the page came up while it is offline). */
+  function setOnline(online) {
+    var changed = appOnline !== !!online;
+    appOnline = !!online;
+    return changed ? refresh([]) : Promise.resolve(false);
   }
 
   function heading(title, sub) {
@@ -301,7 +313,7 @@
 
   global.Leafdeck = {
     register: register, start: start, route: route,
-    empty: empty, emptyList: emptyList, errorState: errorState, backButton: backButton, heading: heading, refresh: refresh, list: list, safeHTML: safeHTML,
+    empty: empty, emptyList: emptyList, errorState: errorState, backButton: backButton, heading: heading, refresh: refresh, setOnline: setOnline, isOnline: isOnline, list: list, safeHTML: safeHTML,
     views: views
   };
 

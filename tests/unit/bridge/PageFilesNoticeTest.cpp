@@ -1,5 +1,6 @@
 #include "BridgeFixture.h"
 
+#include "core/ConnectionManager.h"
 #include "core/PageFiles.h"
 #include "magazines/LocalMagazineManager.h"
 #include "core/TVKTools.h"
@@ -50,4 +51,13 @@ TEST_F(PageFilesNotice, TheLocalMagazineListAnnouncesEveryRewrite)
     LocalMagazineManager::instance().remove("TV01");
     const QString list = storage() + "/magazines/local.json";
     EXPECT_EQ(told.count(list), 2) << told.join(", ").toStdString();
+}
+
+TEST_F(PageFilesNotice, ALocalPageHearsWhenTheBeaconChangesItsMind)
+{
+    FakeWebView* web = shown(page("newsfeed"), TVKTools::fileURL(working() + "/index.html"));
+    web->scripts.clear();
+    emit ConnectionManager::instance().onlineChanged();
+    ASSERT_EQ(web->scripts.size(), 1);
+    EXPECT_EQ(web->scripts[0], "window.Leafdeck && Leafdeck.setOnline && Leafdeck.setOnline(true)");
 }
