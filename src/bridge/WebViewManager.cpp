@@ -143,6 +143,16 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
         handleAppCall(change->address, change->page, change->mainFrame);
         return;
     }
+    // Another app's address (a store link, a deep link) is not for the web view: the system may
+    // open it, by the one rule for outside addresses.
+    static const QStringList shownHere{"http", "https", "file", "about", "data", "blob", "qrc"};
+    const QString scheme = QUrl(change->address).scheme().toLower();
+    if (!scheme.isEmpty() && !shownHere.contains(scheme)) {
+        change->cancel();
+        if (change->mainFrame)
+            SystemServices::instance().openExternal(change->address);
+        return;
+    }
     // An ordinary navigation: the page will not report its end, so the view ends it itself.
     if (html_)
         html_->setShowExternal(true);

@@ -61,3 +61,17 @@ TEST_F(PageFilesNotice, ALocalPageHearsWhenTheBeaconChangesItsMind)
     ASSERT_EQ(web->scripts.size(), 1);
     EXPECT_EQ(web->scripts[0], "window.Leafdeck && Leafdeck.setOnline && Leafdeck.setOnline(true)");
 }
+
+// A link of a shown page to another app's address leaves the web view where it is and goes to
+// the system, by the same rule as "openexternal"; a frame's cannot.
+class PageNavigation : public BridgeFixture {};
+
+TEST_F(PageNavigation, OtherAppsAddressesAPageNavigatesToGoToTheSystem)
+{
+    FakeWebView* web = shown(page("newsfeed"), "https://forum.example.org/");
+    EXPECT_FALSE(web->navigate("market://details?id=com.tarvel.mobile.x"));
+    EXPECT_FALSE(web->navigate("smb://fileserver/share"));
+    EXPECT_FALSE(web->navigate("itms-apps://itunes.apple.com/app/id42", false));
+    EXPECT_TRUE(web->navigate("https://forum.example.org/next"));
+    EXPECT_EQ(platform.system.opened, QStringList{"market://details?id=com.tarvel.mobile.x"});
+}
