@@ -1,12 +1,13 @@
 import QtQuick
 import QtWebEngine
+import Tarvel.Core as Core
 
 // One native web view of the bridge. The C++ side (bridge) places it, loads it and decides
 // every navigation; this file only forwards the engine's reports.
 WebEngineView {
     id: view
 
-    required property QtObject bridge
+    required property Core.WebEngineWebView bridge
 
     x: 0
     y: 0

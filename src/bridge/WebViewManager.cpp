@@ -62,8 +62,19 @@ void WebViewManager::updateViewport()
         viewport_ = QRect(qRound(viewportOffset_ / scale_), top, window.width(), window.height() - top - bottom);
     }
     emit viewportChanged();
+    place();
+}
+
+void WebViewManager::place()
+{
     if (html_)
-        WebViewHelper::viewPort(web(), viewport_);
+        WebViewHelper::viewPort(web(), covered_ ? QRect() : viewport_);
+}
+
+void WebViewManager::setCovered(bool covered)
+{
+    covered_ = covered;
+    place();
 }
 
 void WebViewManager::setFullViewport(bool on)
@@ -104,6 +115,7 @@ void WebViewManager::show(HTMLView* view)
         html_->destroy();
     }
     html_ = view;
+    covered_ = false;
     // A fresh web view has no address yet: its view's own address decides, so the button of the
     // page before (a step back) never shows on a tab's first page.
     if (NativeWebView* current = web())
@@ -221,11 +233,7 @@ void WebViewManager::showWaitDialog()
     Dialogs::instance().showProgress(DialogCodes::WAIT, "", "Please wait", Dialogs::ProgressStyle::Spinner);
 }
 
-void WebViewManager::uncover()
-{
-    if (html_)
-        WebViewHelper::viewPort(web(), viewport_);
-}
+void WebViewManager::uncover() { place(); }
 
 NativeWebView* WebViewManager::web() const { return html_ ? html_->web() : nullptr; }
 
