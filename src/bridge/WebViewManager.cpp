@@ -8,9 +8,10 @@
 #include "bridge/VideoManager.h"
 #include "bridge/WebViewHelper.h"
 #include "core/AppContext.h"
-#include "core/DialogCodes.h"
 #include "core/ConnectionManager.h"
+#include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
+#include "core/Log.h"
 #include "core/PageFiles.h"
 #include "core/SafePath.h"
 #include "platform/Dialogs.h"
@@ -152,7 +153,11 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
         if (html_)
             html_->setShowExternal(false);
         change->cancel();
-        handleAppCall(change->address, change->page, change->mainFrame);
+        handleAppCall(*change);
+        return;
+    }
+    if (!change->mainFrame && !AppCallGate::allowsFrame(change->page, change->address)) {
+        change->cancel();
         return;
     }
     // Another app's address (a store link, a deep link) is not for the web view: the system may
@@ -170,17 +175,21 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
         html_->setShowExternal(true);
 }
 
-void WebViewManager::handleAppCall(const QString& address, const QString& page, bool mainFrame)
+void WebViewManager::handleAppCall(const NativeWebView::LocationChanging& change)
 {
-    const AppCallGate::Origin origin = AppCallGate::originOf(page, mainFrame);
-    if (origin == AppCallGate::Origin::Refused)
+    const AppCallGate::Origin origin = AppCallGate::originOf(change.page, change.mainFrame, change.redirect);
+    if (origin == AppCallGate::Origin::Refused) {
+        qCWarning(lcBridge).noquote() << "app-call refused from" << Log::address(change.page);
         return;
-    const auto command = AppCallDecoder::decode(address);
+    }
+    const auto command = AppCallDecoder::decode(change.address);
     if (!command)
         return;
     const QString action = JsonText::string(*command, "action");
-    if (!AppCallGate::allows(origin, action))
+    if (!AppCallGate::allows(origin, action)) {
+        qCWarning(lcBridge).noquote() << "app-call" << action << "refused from" << Log::address(change.page);
         return;
+    }
     AppCallCommands::instance().run(*command);
 }
 
@@ -195,6 +204,8 @@ void WebViewManager::onLocationChange(const QString& address)
 
 void WebViewManager::onLoadError(const QString& address, int code)
 {
+    if (code != NativeWebView::CANCELLED)
+        qCWarning(lcBridge).noquote() << "page failed to load:" << Log::address(address) << "error" << code;
     if (!html_)
         return;
     NativeWebView* current = web();

@@ -97,7 +97,7 @@ private:
     void onLocationChanging(NativeWebView::LocationChanging* change);
     void onLocationChange(const QString& address);
     void onLoadError(const QString& address, int code);
-    void handleAppCall(const QString& address, const QString& page, bool mainFrame);
+    void handleAppCall(const NativeWebView::LocationChanging& change);
     void checkHomeButton(const QString& address);
     void showWaitDialog();
     void place();

@@ -7,6 +7,7 @@
 #include "core/BaseManager.h"
 #include "core/Configuration.h"
 #include "core/ErrorHandler.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "downloads/ContentDownloadManager.h"
@@ -94,14 +95,15 @@ void ArticleManager::startDatarun()
 
 void ArticleManager::request(const QString& address, int source, QString (ArticleManager::*process)(const Json&))
 {
-    HttpRequest r = HttpRequest::get(QUrl(address));
+    HttpRequest r = HttpRequest::get(QUrl(address)).limits(HttpRequest::ListBytes, HttpRequest::ListDeadlineMs);
     r.timeoutMs = requestTimeoutMs_;
     const auto [name, value] = BaseManager::getAuthHeader();
     r.header(name, value);
     QPointer<ArticleManager> self(this);
-    HttpClient::instance().send(r, [self, source, process](const HttpResponse& response) {
+    HttpClient::instance().send(r, [self, address, source, process](const HttpResponse& response) {
         if (!self)
             return;
+        qCDebug(lcContent).noquote() << "content list" << Log::address(address) << "answered:" << Log::outcome(response);
         if (response.ok) {
             const auto list = JsonText::parse(response.body);
             QString error = list ? (self->*process)(*list) : QStringLiteral("the list is not JSON");
@@ -447,7 +449,7 @@ void ArticleManager::repairMissingImages()
         return;
     updateLocalArticles();
     const QUrl address(TarvelConstants::instance().ARTICLES + QString::number(app) + ".json?id=" + missing.join(','));
-    HttpRequest reload = HttpRequest::get(address);
+    HttpRequest reload = HttpRequest::get(address).limits(HttpRequest::ListBytes, HttpRequest::ListDeadlineMs);
     reload.timeoutMs = requestTimeoutMs_;
     QPointer<ArticleManager> self(this);
     HttpClient::instance().send(reload, [self](const HttpResponse& response) {

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/BuildSettings.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "downloads/DownloadWorker.h"
 #include "downloads/FileTransfer.h"
@@ -137,6 +138,10 @@ void DownloadJob::setRequestAddress(const QString& address)
     request_ = HttpRequest::get(url);
     request_.timeoutMs = timeout;
     request_.headers = headers;
+    if (type_ == TEMPLATE)
+        request_.limits(TemplateArchiveBytes, TemplateArchiveDeadlineMs);
+    else
+        request_.limits(FileBytes, FileDeadlineMs);
 }
 
 void DownloadJob::prepareLocalFile(const QString& address, const QString& fileName)
@@ -250,5 +255,6 @@ void DownloadJob::fail()
         return;
     if (!local_.isEmpty())
         QFile::remove(local_);
+    qCDebug(lcDownloads).noquote() << "download failed:" << Log::address(requestAddress());
     emit downloadError(this);
 }

@@ -3,8 +3,10 @@
 #include "bridge/WebViewManager.h"
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
+#include "core/BuildSettings.h"
 #include "core/DialogCodes.h"
 #include "core/ErrorHandler.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "magazines/FileExtractor.h"
@@ -16,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemServices.h"
+#include "templates/PackageSignature.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,6 +67,8 @@ void MagazineDownloadManager::downloadIssue(const QString& issueId)
 void MagazineDownloadManager::onDetails(const QString& issueId, Json record, const HttpResponse& response)
 {
     // Details that cannot be read end the request; the user is told and may ask again.
+    if (!response.ok)
+        qCWarning(lcMagazines).noquote() << "issue" << issueId << "details not loaded:" << Log::outcome(response);
     const auto answer = response.ok ? JsonText::parse(response.body) : std::nullopt;
     if (!answer || !answer->is_object() || !answer->contains("issue") || !(*answer)["issue"].is_array()
         || (*answer)["issue"].empty() || !(*answer)["issue"].back().is_object()) {
@@ -141,9 +146,31 @@ void MagazineDownloadManager::onJobCompleted()
         extracting_[archive] = done.issue;
     else
         listFinished(done.issue); // the issue folder is there already
+    const QString address = done.job->address(), temporary = done.job->temporaryFolder();
     endCurrentJob();
-    FileExtractor::instance().add(archive);
+    extractSigned(archive, address, temporary);
     runQueue();
+}
+
+void MagazineDownloadManager::extractSigned(const QString& archive, const QString& address, const QString& temporary)
+{
+    const QString key = BuildSettings::instance().packageKey;
+    if (archive.isEmpty() || key.isEmpty()) {
+        FileExtractor::instance().add(archive);
+        return;
+    }
+    // An issue's pages run in the web view: with a signing key, only an archive signed like the
+    // templates is unpacked.
+    HttpClient::instance().send(HttpRequest::get(QUrl(address + ".sig")), [this, archive, temporary, key](const HttpResponse& signature) {
+        const auto bytes = AtomicFile::read(archive);
+        if (signature.ok && bytes && PackageSignature::verify(*bytes, signature.body, key)) {
+            FileExtractor::instance().add(archive);
+            return;
+        }
+        QDir(temporary).removeRecursively();
+        ErrorHandler::handle("issue archive refused: no valid signature", ErrorHandler::NEWSSTAND);
+        onExtractionFailed(archive);
+    });
 }
 
 void MagazineDownloadManager::onJobFailed()
@@ -236,7 +263,7 @@ void MagazineDownloadManager::fetchCover(const Issue& issue, const QString& fold
     }
     const QUrl address(JsonText::string(issue.details, "path") + idText(issue.details.value("issueid", Json())) + '/' + cover);
     const QString file = folder + '/' + cover;
-    HttpClient::instance().send(HttpRequest::get(address), [this, file](const HttpResponse& r) {
+    HttpClient::instance().send(HttpRequest::get(address).limits(CoverBytes), [this, file](const HttpResponse& r) {
         // A cover that cannot be fetched leaves the issue readable: the dialog closes all the same.
         if (r.ok && AtomicFile::write(file, r.body))
             SystemServices::instance().excludeFromBackup(file);

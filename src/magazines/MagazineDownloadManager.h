@@ -19,6 +19,7 @@ class MagazineDownloadManager : public QObject {
 public:
     // The details in its folder, written last: a folder without them is unfinished.
     static constexpr const char* DETAILS = "data.json";
+    static constexpr qint64 CoverBytes = 16LL << 20; // a cover image, held in memory until written
 
     MagazineDownloadManager();
     ~MagazineDownloadManager() override;
@@ -49,6 +50,7 @@ private:
     void onJobCompleted();
     void onJobFailed();
     void endCurrentJob();
+    void extractSigned(const QString& archive, const QString& address, const QString& temporary);
     void onExtractionStarted();
     void onExtracted(const QString& archive, const QString& folder);
     void onExtractionFailed(const QString& archive);

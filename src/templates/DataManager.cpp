@@ -8,6 +8,7 @@
 #include "core/ErrorHandler.h"
 #include "core/KeyProvider.h"
 #include "core/LanguageManager.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "core/VersionManager.h"
@@ -107,11 +108,15 @@ void DataManager::init()
     QDir().mkpath(storage());
     SystemServices::instance().excludeFromBackup(storage());
     const QUrl address(TarvelConstants::instance().APPLICATION + KeyProvider::appid() + ".json");
-    HttpClient::instance().send(HttpRequest::get(address), [this](const HttpResponse& r) { updateHandler(r); });
+    HttpClient::instance().send(HttpRequest::get(address).limits(HttpRequest::ApplicationDataBytes, HttpRequest::ListDeadlineMs),
+        [this](const HttpResponse& r) { updateHandler(r); });
 }
 
 void DataManager::updateHandler(const HttpResponse& response)
 {
+    if (!response.ok)
+        qCWarning(lcData).noquote() << (response.status == 404 ? "no application data for the app id" : "application data not loaded for")
+                                    << KeyProvider::appid() << Log::outcome(response);
     if (response.ok) {
         if (auto document = JsonText::parse(response.body))
             processAndStore(*document, TarvelConstants::instance().IMAGEBASE);
@@ -263,8 +268,7 @@ void DataManager::checkTemplate()
         SystemDownloadManager::instance().checkQueue();
         return;
     }
-    const QFileInfo folder(HTMLManager::instance().templates() + '/' + name);
-    const qint64 modified = folder.isDir() ? folder.lastModified().toSecsSinceEpoch() : 0;
+    const qint64 modified = HTMLManager::instance().templateTime(name);
     const QUrl address(TarvelConstants::instance().TEMPLATE_SERVICE + QString::fromLatin1(QUrl::toPercentEncoding(name))
         + ".json?modified=" + QString::number(modified));
     HttpClient::instance().send(HttpRequest::get(address), [this](const HttpResponse& r) { templateChecked(r); });

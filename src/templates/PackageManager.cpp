@@ -6,6 +6,7 @@
 #include "core/BuildSettings.h"
 #include "core/HttpClient.h"
 #include "core/KeyProvider.h"
+#include "core/Log.h"
 #include "core/TarvelConstants.h"
 #include "platform/Folders.h"
 #include "platform/SystemServices.h"
@@ -28,6 +29,7 @@ void PackageManager::init()
     if (started_)
         return;
     started_ = true;
+    restoreAccepted();
     const auto shipped = AtomicFile::read(HTMLManager::instance().base() + "/package.json");
     if (!shipped) {
         shippedFailed_ = true;
@@ -35,6 +37,28 @@ void PackageManager::init()
         return;
     }
     packageLoadHandler(*shipped, true);
+}
+
+// The records of the last sync stay in force: a list or file of the same or a lower version
+// (a replayed older list, a rolled-back server) changes nothing, and only a newer one is loaded.
+void PackageManager::restoreAccepted()
+{
+    const auto bytes = AtomicFile::read(storeFile());
+    if (!bytes)
+        return;
+    ObjectSerializer types;
+    types.registerType<PackageFile>();
+    const auto values = types.read(*bytes, 1);
+    const auto* map = values[0] ? values[0]->as<SerialValue::Map>() : nullptr;
+    if (!map)
+        return;
+    for (const auto& [name, value] : *map) {
+        auto record = value.record<PackageFile>();
+        if (!record || record->name != name || !record->hasSafePlace())
+            continue;
+        record->checkShipped();
+        records_[name].current = record;
+    }
 }
 
 void PackageManager::packageLoadHandler(const QByteArray& text, bool fromInstall)
@@ -63,17 +87,21 @@ void PackageManager::loadRemote()
 {
     const QUrl list(BASE + "package.json");
     HttpClient::instance().send(HttpRequest::get(list), [this, list](const HttpResponse& answer) {
-        if (!answer.ok)
+        if (!answer.ok) {
+            qCWarning(lcPackage).noquote() << "package list not loaded:" << list.toString() << Log::outcome(answer);
             return remoteListFailed();
+        }
         if (BuildSettings::instance().packageKey.isEmpty())
             return packageLoadHandler(answer.body, false);
         // A signing key is set: the list counts only with its detached signature.
-        HttpClient::instance().send(HttpRequest::get(QUrl(list.toString() + ".sig")),
+        HttpClient::instance().send(HttpRequest::get(QUrl(list.toString() + ".sig")).limits(HttpRequest::SignatureBytes),
             [this, body = answer.body](const HttpResponse& signature) {
                 if (signature.ok && PackageSignature::verify(body, signature.body, BuildSettings::instance().packageKey))
                     packageLoadHandler(body, false);
-                else
+                else {
+                    qCWarning(lcPackage) << "package list refused: no valid signature for the settings' packageKey";
                     remoteListFailed();
+                }
             });
     });
 }

@@ -1,4 +1,5 @@
 #include "DemoServerProcess.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
 
@@ -287,7 +288,9 @@ TEST_F(SignedPackageSync, IgnoresTheListWhenItsSignatureIsMissingOrFromAnotherKe
         TestFiles::write(fresh.folders.install() + "/html/css/tvk-style.css", "shipped css");
         if (c.dropSignature)
             server->addFault({{"path", "/package/package.json.sig"}, {"status", 404}});
+        const LogCapture log;
         EXPECT_EQ(sync(), 1) << c.name;
+        EXPECT_TRUE(log.has("tarvel.package: package list refused: no valid signature")) << c.name;
         EXPECT_EQ(content("tvk-style.css"), "shipped css") << c.name;
         EXPECT_FALSE(PackageManager::instance().fileAvailable("custom.css")) << c.name;
         server->clearFaults();
@@ -298,7 +301,10 @@ TEST_F(SignedPackageSync, RefusesAFileWhoseBytesDoNotMatchTheSignedDigest)
 {
     platform.settings.packageKey = serverKey.publicKey;
     server->addFault({{"path", "/package/files/css/tvk-style.css"}, {"brokenJson", true}});
+    const LogCapture log;
     EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(log.lines(), QStringList{"tarvel.package: package file refused: its digest is not the signed list's: "
+                               + server->origin() + "/package/files/css/tvk-style.css"});
     EXPECT_EQ(content("tvk-style.css"), "shipped css");
     EXPECT_EQ(content("custom.css"), "demo custom");
 }
@@ -308,4 +314,31 @@ TEST_F(SignedPackageSync, WithoutAKeyTheSignatureIsNotAskedFor)
     EXPECT_EQ(sync(), 1);
     EXPECT_EQ(content("tvk-style.css"), "newer css");
     EXPECT_FALSE(served().contains("/package/package.json.sig"));
+}
+
+// A signed list of an earlier day, served again after a newer one was taken (a replay, a server
+// rolled back): the next launch keeps the newer file and asks for none of the older ones.
+TEST_F(SignedPackageSync, AnOlderSignedListAfterANewerRollsNothingBack)
+{
+    platform.settings.packageKey = serverKey.publicKey;
+    TestFiles::write(data.path() + "/package/package.json", JsonText::dump({{"files", {entry("tvk-style.css", 20, "css", "/css/")}}}));
+    TestFiles::write(serverFiles() + "/css/tvk-style.css", "css 20");
+    EXPECT_EQ(sync(), 1);
+    ASSERT_EQ(content("tvk-style.css"), "css 20");
+    const QByteArray store = TestFiles::read(PackageManager::instance().storeFile());
+
+    TestFiles::write(data.path() + "/package/package.json", JsonText::dump({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}}));
+    TestFiles::write(serverFiles() + "/css/tvk-style.css", "css 19");
+    server->clearRequests();
+    TestPlatform next; // the next launch, on the same stored files
+    next.useServer(server->origin());
+    next.settings.packageKey = serverKey.publicKey;
+    TestFiles::write(next.folders.install() + "/html/package.json", TestFiles::read(html() + "/package.json"));
+    TestFiles::write(next.folders.install() + "/html/css/tvk-style.css", "shipped css");
+    TestFiles::write(next.folders.storage() + "/packages.tvk", store);
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "css 20");
+    EXPECT_EQ(served(), QStringList({"/package/package.json", "/package/package.json.sig"})) << "the list was taken";
+    EXPECT_TRUE(HTMLManager::instance().init().isEmpty());
+    EXPECT_EQ(TestFiles::read(HTMLManager::instance().working() + "/css/tvk-style.css"), "css 20");
 }

@@ -1,4 +1,5 @@
 #include "BridgeFixture.h"
+#include "LogCapture.h"
 
 #include "core/EnvironmentData.h"
 #include "shell/MainView.h"
@@ -155,6 +156,7 @@ TEST_F(WebViewManagerTest, LoadErrorsOfAShownPageSayWhatHappened)
     view->addedToStage();
     FakeWebView* web = platform.webViews.last();
     const QString address = web->loads.value(0);
+    const LogCapture log;
 
     // Nothing showed yet: the view tries its own address again; a cancelled load (an app-call
     // sent while the page loads) is no failure.
@@ -178,6 +180,9 @@ TEST_F(WebViewManagerTest, LoadErrorsOfAShownPageSayWhatHappened)
     EXPECT_EQ(web->loads.size(), 2) << "the page stays";
     EXPECT_FALSE(waitOpen()) << "the load has ended";
     EXPECT_EQ(platform.dialogs.lastAlert(DialogCodes::PAGE_ERROR), nullptr);
+    // Each failure is said once, by the page's address without its query; a cancelled load is not.
+    const QString said = "tarvel.bridge: page failed to load: " + QUrl(address).adjusted(QUrl::RemoveQuery).toString();
+    EXPECT_EQ(log.lines(), (QStringList{said + " error -102", said + " error -1009"}));
 
     // Online, a missing page or a refused server is the page's fault, not the connection's.
     struct Case {

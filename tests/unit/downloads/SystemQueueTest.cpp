@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
+#include "LogCapture.h"
 #include "TestSigningKey.h"
 #include "ZipBuilder.h"
 
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,30 @@ TEST_F(SystemQueue, APresentArchiveIsUnpackedAgainWithoutATransfer)
     EXPECT_FALSE(QFile::exists(platform.folders.storage() + "/templates/demo.zip"));
 }
 
+TEST_F(SystemQueue, TheFolderTakesTheArchivesTimeOnlyOnceTheMergeIsWhole)
+{
+    // Whole: the template check then sends the archive's time, whatever the renames did.
+    DownloadJob* job = archiveJob();
+    TestFiles::write(job->local(), templateArchive());
+    const qint64 archiveTime = QFileInfo(job->local()).lastModified().toSecsSinceEpoch();
+    queue.add(job);
+    ASSERT_TRUE(runToCompletion());
+    EXPECT_EQ(HTMLManager::instance().templateTime("demo"), archiveTime);
+    EXPECT_FALSE(QFileInfo::exists(HTMLManager::instance().templateStaging("demo")));
+
+    // Cut off: "index.html" cannot replace the folder in its way, so the merge stops half done
+    // and the next check must ask for the archive again.
+    order.clear();
+    QFile::remove(folder() + "/index.html");
+    TestFiles::write(folder() + "/index.html/inside", "in the way");
+    DownloadJob* again = archiveJob();
+    TestFiles::write(again->local(), templateArchive());
+    queue.add(again);
+    queue.checkQueue();
+    ASSERT_TRUE(spinUntil([&] { return order.contains("unpacked 0 0"); }));
+    EXPECT_EQ(HTMLManager::instance().templateTime("demo"), 0);
+}
+
 struct BadArchiveCase {
     const char* name;
     QByteArray bytes; // empty: not served (404)
@@ -151,9 +177,12 @@ TEST_P(SystemQueueSigned, UnpacksOnlyAValidlySignedArchive)
     serve("demo.zip", archive);
     if (c.serveSignature)
         serve("demo.zip.sig", key.sign(c.signOtherBytes ? archive + "x" : archive).toBase64());
+    const LogCapture log;
     queue.add(archiveJob());
     ASSERT_TRUE(runToCompletion());
     EXPECT_EQ(QFile::exists(folder() + "/index.html"), c.unpacked);
+    EXPECT_EQ(log.has("tarvel.package: template archive refused: no valid signature: " + server.origin() + "/"), !c.unpacked)
+        << log.lines().join('\n').toStdString();
     if (!c.unpacked)
         EXPECT_FALSE(QFile::exists(platform.folders.storage() + "/templates/demo.zip"));
 }
