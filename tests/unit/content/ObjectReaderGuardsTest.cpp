@@ -33,7 +33,8 @@ TEST(ObjectReaderLost, AfterAReadThatLosesItsPlaceEveryFurtherReadFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ObjectReader in(c.before + FIVE, types);
+        const QByteArray bytes = c.before + FIVE; // the reader views them: they must outlive it
+        ObjectReader in(bytes, types);
         EXPECT_FALSE(c.failing(in));
         EXPECT_TRUE(in.lost());
         SerialValue value;
