@@ -59,7 +59,11 @@ int main(int argc, char** argv)
     const QString binaryFolder = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath();
     const auto options = HostOptions::parse(arguments, binaryFolder, error);
     if (!options)
-        return fail(error + " (" + HostOptions::usage() + ")");
+        return fail(error + " (tarvel-app --help lists the options)");
+    if (!options->reply.isEmpty()) {
+        std::fputs(qPrintable(options->reply), stdout);
+        return 0;
+    }
 
     prepareEnvironment(*options);
     QtWebEngineQuick::initialize();

@@ -111,7 +111,7 @@ TEST(StartUpChain, ABadCommandLineOrSettingsFileEndsWith2BeforeAnythingRuns)
     TestFiles::write(broken, "{\"BASE\": ");
     TestFiles::write(partial, "{}");
     const Refusal cases[] = {
-        {"unknown option", {"--colour"}, "usage: tarvel-app"},
+        {"unknown option", {"--colour"}, "Unknown option 'colour'"},
         {"settings missing", {"--settings", work.path() + "/none.json"}, work.path() + "/none.json"},
         {"settings not JSON", {"--settings", broken}, broken},
         {"settings without members", {"--settings", partial}, partial},
@@ -123,8 +123,17 @@ TEST(StartUpChain, ABadCommandLineOrSettingsFileEndsWith2BeforeAnythingRuns)
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(errors.contains(c.named.toUtf8())) << errors.toStdString();
         EXPECT_EQ(errors.count("tarvel-app: "), 1) << "one line of ours: " << errors.toStdString();
-        EXPECT_TRUE(errors.endsWith(")\n") || !errors.contains("usage:")) << "the usage stays on that line";
         EXPECT_TRUE(run.steps().isEmpty());
     }
     EXPECT_FALSE(QDir(work.path() + "/storage/html").exists());
+}
+
+TEST(StartUpChain, VersionAnswersOnStdoutAndEndsWith0)
+{
+    QProcess app;
+    app.start(TARVEL_APP, {"--version"});
+    ASSERT_TRUE(app.waitForFinished(60000));
+    EXPECT_EQ(app.exitCode(), 0);
+    const QByteArray out = app.readAllStandardOutput();
+    EXPECT_TRUE(out.startsWith("tarvel-app ") && out.contains("(build ")) << out.toStdString();
 }

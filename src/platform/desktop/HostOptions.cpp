@@ -1,79 +1,89 @@
 #include "platform/desktop/HostOptions.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
 
 namespace {
 
-bool takeValue(const QStringList& args, int& i, QString& out, QString& error)
+const char* const PROGRAM = "tarvel-app";
+
+// Options whose value is taken as it is.
+struct TextOption {
+    const char* name;
+    const char* valueName;
+    const char* description;
+    QString HostOptions::*field;
+};
+
+const TextOption TEXT_OPTIONS[] = {
+    {"install", "DIR", "The install folder (default: bundle beside the binary).", &HostOptions::install},
+    {"storage", "DIR", "The app's storage (default: the user's app data folder).", &HostOptions::storage},
+    {"documents", "DIR", "Shared documents, Music/ and Ringtones/ (default: Tarvel in the user's documents).",
+        &HostOptions::documents},
+    {"settings", "FILE", "The build settings (default: settings.json in the install folder).", &HostOptions::settings},
+    {"app-id", "ID", "The application id, in place of app.json's.", &HostOptions::appId},
+    {"app-version", "V", "The app's version, in place of app.json's.", &HostOptions::appVersion},
+    {"screenshot", "FILE", "A PNG of the window once start-up is complete.", &HostOptions::screenshot},
+    {"screenshot-dir", "DIR", "launch.png, advertisement.png and start-tab.png, as start-up goes on.",
+        &HostOptions::screenshotDir},
+    {"notification", "JSON", "A notification payload, as if tapped at start.", &HostOptions::notification},
+};
+
+const QCommandLineOption HELP({"h", "help"}, "Shows these options.");
+const QCommandLineOption VERSION({"v", "version"}, "Shows the program's name, version and build.");
+const QCommandLineOption HEADLESS("headless", "No window: dialogs and events as JSON lines on stdout.");
+const QCommandLineOption ANSWER("answer", "How a headless run answers questions (default: yes).", "yes|no");
+const QCommandLineOption RUN_FOR("run-for", "Ends the app after this many seconds.", "SECONDS");
+
+void describe(QCommandLineParser& parser)
 {
-    if (i + 1 >= args.size() || args[i + 1].startsWith("--")) {
-        error = args[i] + " needs a value";
-        return false;
+    parser.setApplicationDescription("The Tarvel companion app's desktop host.");
+    parser.addOptions({HELP, VERSION, HEADLESS, ANSWER, RUN_FOR});
+    for (const TextOption& t : TEXT_OPTIONS)
+        parser.addOption(QCommandLineOption(t.name, t.description, t.valueName));
+}
+
+QString helpText(const QCommandLineParser& parser)
+{
+    // Qt names the program after the running application object, and there is none yet.
+    const QString text = parser.helpText();
+    return QStringLiteral("Usage: %1 [options]").arg(PROGRAM) + text.mid(text.indexOf('\n'));
+}
+
+// Option values as today: a value that is the next option means the value was left out.
+bool readValues(const QCommandLineParser& parser, HostOptions& o, QString& error)
+{
+    for (const TextOption& t : TEXT_OPTIONS) {
+        const QString value = parser.value(t.name);
+        if (value.startsWith("--")) {
+            error = QStringLiteral("--%1 needs a value").arg(t.name);
+            return false;
+        }
+        o.*t.field = value;
     }
-    out = args[++i];
+    if (parser.isSet(ANSWER)) {
+        const QString answer = parser.value(ANSWER);
+        if (answer != "yes" && answer != "no") {
+            error = "--answer takes yes or no";
+            return false;
+        }
+        o.answerYes = answer == "yes";
+    }
+    if (parser.isSet(RUN_FOR)) {
+        bool ok = false;
+        o.runForSeconds = parser.value(RUN_FOR).toDouble(&ok);
+        if (!ok || o.runForSeconds < 0) {
+            error = "--run-for takes a number of seconds";
+            return false;
+        }
+    }
+    o.headless = parser.isSet(HEADLESS);
     return true;
 }
 
-}
-
-QString HostOptions::usage()
+bool applyDefaults(HostOptions& o, const QString& binaryFolder, QString& error)
 {
-    return "usage: tarvel-app [--install DIR] [--storage DIR] [--documents DIR] [--settings FILE] "
-           "[--app-id ID] [--app-version V] [--headless] [--answer yes|no] [--run-for SECONDS] "
-           "[--screenshot FILE] [--screenshot-dir DIR] [--notification JSON]";
-}
-
-std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QString& binaryFolder, QString& error)
-{
-    HostOptions o;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString value;
-        bool ok = true;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--install") {
-            ok = takeValue(args, i, o.install, error);
-        } else if (a == "--storage") {
-            ok = takeValue(args, i, o.storage, error);
-        } else if (a == "--documents") {
-            ok = takeValue(args, i, o.documents, error);
-        } else if (a == "--settings") {
-            ok = takeValue(args, i, o.settings, error);
-        } else if (a == "--app-id") {
-            ok = takeValue(args, i, o.appId, error);
-        } else if (a == "--app-version") {
-            ok = takeValue(args, i, o.appVersion, error);
-        } else if (a == "--screenshot") {
-            ok = takeValue(args, i, o.screenshot, error);
-        } else if (a == "--screenshot-dir") {
-            ok = takeValue(args, i, o.screenshotDir, error);
-        } else if (a == "--notification") {
-            ok = takeValue(args, i, o.notification, error);
-        } else if (a == "--answer") {
-            ok = takeValue(args, i, value, error);
-            if (ok && value != "yes" && value != "no") {
-                error = "--answer takes yes or no";
-                ok = false;
-            }
-            o.answerYes = value == "yes";
-        } else if (a == "--run-for") {
-            ok = takeValue(args, i, value, error);
-            if (ok) {
-                o.runForSeconds = value.toDouble(&ok);
-                if (!ok || o.runForSeconds < 0) {
-                    error = "--run-for takes a number of seconds";
-                    ok = false;
-                }
-            }
-        } else {
-            error = "unknown option " + a;
-            ok = false;
-        }
-        if (!ok)
-            return std::nullopt;
-    }
     if (o.install.isEmpty())
         o.install = binaryFolder + "/bundle";
     if (o.storage.isEmpty())
@@ -84,7 +94,36 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QSt
         o.settings = o.install + "/settings.json";
     if (!QDir(o.install).exists()) {
         error = "install folder " + o.install + " does not exist";
+        return false;
+    }
+    return true;
+}
+
+}
+
+QString HostOptions::versionText()
+{
+    return QStringLiteral("%1 %2 (build %3)").arg(PROGRAM, TARVEL_VERSION, TARVEL_BUILD);
+}
+
+std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QString& binaryFolder, QString& error)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    if (!parser.parse(QStringList{PROGRAM} + args)) {
+        error = parser.errorText();
         return std::nullopt;
     }
+    HostOptions o;
+    if (parser.isSet(HELP) || parser.isSet(VERSION)) {
+        o.reply = parser.isSet(HELP) ? helpText(parser) : versionText() + "\n";
+        return o;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        error = "unexpected argument " + parser.positionalArguments().first();
+        return std::nullopt;
+    }
+    if (!readValues(parser, o, error) || !applyDefaults(o, binaryFolder, error))
+        return std::nullopt;
     return o;
 }

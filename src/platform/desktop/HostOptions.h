@@ -20,8 +20,11 @@ public:
     QString screenshot;
     QString screenshotDir; // launch.png, advertisement.png and start-tab.png as start-up goes on
     QString notification; // a notification payload, as if tapped at start
+    // Text asked for instead of a run (--help, --version): printed on stdout, then exit 0.
+    QString reply;
 
     // arguments without the program name; error says what is wrong.
     static std::optional<HostOptions> parse(const QStringList& arguments, const QString& binaryFolder, QString& error);
-    static QString usage();
+    // "tarvel-app 1.0.0 (build ...)": the program's name, version and the source it was built from.
+    static QString versionText();
 };

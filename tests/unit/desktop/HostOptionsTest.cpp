@@ -11,6 +11,13 @@ struct Bad {
     const char* error; // a piece of the message
 };
 
+// One value as the parser gave it, so a table can name the member it expects to be set.
+struct Expect {
+    QStringList args;
+    QString HostOptions::*field;
+    QString value;
+};
+
 }
 
 TEST(HostOptions, DefaultsComeFromTheBinarysBundle)
@@ -25,50 +32,110 @@ TEST(HostOptions, DefaultsComeFromTheBinarysBundle)
     EXPECT_FALSE(o->headless);
     EXPECT_TRUE(o->answerYes);
     EXPECT_LT(o->runForSeconds, 0);
+    EXPECT_TRUE(o->reply.isEmpty());
 }
 
-TEST(HostOptions, TakesEveryValue)
+TEST(HostOptions, TakesEveryValueInBothSpellings)
+{
+    QTemporaryDir install;
+    const Expect cases[] = {
+        {{"--storage", "/s"}, &HostOptions::storage, "/s"},
+        {{"--storage=/s"}, &HostOptions::storage, "/s"},
+        {{"--documents", "/d"}, &HostOptions::documents, "/d"},
+        {{"--documents=/d"}, &HostOptions::documents, "/d"},
+        {{"--settings", "/x.json"}, &HostOptions::settings, "/x.json"},
+        {{"--settings=/x.json"}, &HostOptions::settings, "/x.json"},
+        {{"--app-id", "com.example.game"}, &HostOptions::appId, "com.example.game"},
+        {{"--app-id=com.example.game"}, &HostOptions::appId, "com.example.game"},
+        {{"--app-version", "2.1"}, &HostOptions::appVersion, "2.1"},
+        {{"--app-version=2.1"}, &HostOptions::appVersion, "2.1"},
+        {{"--screenshot", "/a.png"}, &HostOptions::screenshot, "/a.png"},
+        {{"--screenshot=/a.png"}, &HostOptions::screenshot, "/a.png"},
+        {{"--screenshot-dir", "/shots"}, &HostOptions::screenshotDir, "/shots"},
+        {{"--screenshot-dir=/shots"}, &HostOptions::screenshotDir, "/shots"},
+        {{"--notification", "{\"a\":1}"}, &HostOptions::notification, "{\"a\":1}"},
+        {{"--notification={\"a\":1}"}, &HostOptions::notification, "{\"a\":1}"},
+        // Only the first "=" separates: a value may hold more of them.
+        {{"--notification={\"a\":\"x=y\"}"}, &HostOptions::notification, "{\"a\":\"x=y\"}"},
+        {{"--install", install.path()}, &HostOptions::install, install.path()},
+        {{"--install=" + install.path()}, &HostOptions::install, install.path()},
+    };
+    for (const Expect& c : cases) {
+        QString error;
+        QStringList args = c.args;
+        if (c.field != &HostOptions::install)
+            args << "--install" << install.path();
+        const auto o = HostOptions::parse(args, "/nowhere", error);
+        ASSERT_TRUE(o) << args.join(' ').toStdString() << ": " << error.toStdString();
+        EXPECT_EQ((*o).*c.field, c.value) << args.join(' ').toStdString();
+    }
+}
+
+TEST(HostOptions, TakesFlagsAndNumbers)
 {
     QTemporaryDir install;
     QString error;
-    const auto o = HostOptions::parse({"--headless", "--install", install.path(), "--storage", "/s", "--documents", "/d",
-                                          "--settings", "/x.json", "--app-id", "com.example.game", "--app-version", "2.1",
-                                          "--answer", "no", "--run-for", "2.5", "--screenshot", "/a.png",
-                                          "--screenshot-dir", "/shots", "--notification", "{}"},
+    const auto o = HostOptions::parse({"--headless", "--answer=no", "--run-for=2.5", "--install", install.path()},
         "/nowhere", error);
     ASSERT_TRUE(o) << error.toStdString();
     EXPECT_TRUE(o->headless);
-    EXPECT_EQ(o->install, install.path());
-    EXPECT_EQ(o->storage, "/s");
-    EXPECT_EQ(o->documents, "/d");
-    EXPECT_EQ(o->settings, "/x.json");
-    EXPECT_EQ(o->appId, "com.example.game");
-    EXPECT_EQ(o->appVersion, "2.1");
     EXPECT_FALSE(o->answerYes);
     EXPECT_DOUBLE_EQ(o->runForSeconds, 2.5);
-    EXPECT_EQ(o->screenshot, "/a.png");
-    EXPECT_EQ(o->screenshotDir, "/shots");
-    EXPECT_EQ(o->notification, "{}");
+    const auto spaced = HostOptions::parse({"--answer", "yes", "--run-for", "3", "--install", install.path()},
+        "/nowhere", error);
+    ASSERT_TRUE(spaced) << error.toStdString();
+    EXPECT_TRUE(spaced->answerYes);
+    EXPECT_DOUBLE_EQ(spaced->runForSeconds, 3);
+}
+
+TEST(HostOptions, HelpAndVersionAnswerWithoutAnInstallFolder)
+{
+    const struct {
+        QStringList args;
+        QString piece;
+    } cases[] = {
+        {{"--help"}, "--screenshot-dir <DIR>"},
+        {{"-h"}, "Usage: tarvel-app [options]"},
+        {{"--version"}, HostOptions::versionText()},
+        {{"-v"}, "tarvel-app "},
+        // Asked for with other options, help still answers before anything is checked.
+        {{"--run-for", "soon", "--help"}, "--run-for <SECONDS>"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const auto o = HostOptions::parse(c.args, "/nowhere", error);
+        ASSERT_TRUE(o) << c.args.join(' ').toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(o->reply.contains(c.piece)) << o->reply.toStdString();
+    }
+    EXPECT_TRUE(HostOptions::versionText().contains("(build ")) << HostOptions::versionText().toStdString();
 }
 
 TEST(HostOptions, RefusesWhatItCannotUse)
 {
     QTemporaryDir install;
     const Bad cases[] = {
-        {{"--verbose"}, "unknown option --verbose"},
-        {{"--storage"}, "--storage needs a value"},
+        {{"--verbose"}, "Unknown option 'verbose'"},
+        {{"-x"}, "Unknown option 'x'"},
+        {{"stray"}, "unexpected argument stray"},
+        {{"--storage"}, "Missing value after '--storage'"},
         {{"--storage", "--headless"}, "--storage needs a value"},
+        {{"--headless=1"}, "Unexpected value after '--headless'"},
         {{"--answer", "maybe"}, "--answer takes yes or no"},
+        {{"--answer="}, "--answer takes yes or no"},
         {{"--run-for", "soon"}, "--run-for takes a number"},
-        {{"--run-for", "-1"}, "--run-for takes a number"},
+        {{"--run-for=-1"}, "--run-for takes a number"},
         {{"--install", install.path() + "/missing"}, "does not exist"},
+        // Qt's own options belong to no host run: they are refused, not passed on.
+        {{"-platform", "xcb"}, "Unknown option"},
     };
     for (const Bad& c : cases) {
         QString error;
+        // The install folder first, so that an option left without its value stays last.
         QStringList args = c.args;
         if (!args.contains("--install"))
-            args << "--install" << install.path();
+            args = QStringList{"--install", install.path()} + args;
         EXPECT_FALSE(HostOptions::parse(args, "/nowhere", error)) << args.join(' ').toStdString();
         EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_FALSE(error.contains('\n')) << error.toStdString();
     }
 }
