@@ -1,5 +1,8 @@
 #include "MagazineFixture.h"
 
+#include "SmallDisk.h"
+
+#include "core/DialogCodes.h"
 #include "magazines/MagazineDownloadManager.h"
 
 #include <QTemporaryDir>
@@ -71,6 +74,56 @@ TEST_F(MagazineGuards, TheLastEntryOfTheDetailsIsTheIssuesAndItsDetailsAreInPlac
     EXPECT_GT(written.lastIndexOf(LocalMagazineManager::file()), detailsAt)
         << "the issue was listed before its details were written";
     EXPECT_TRUE(LocalMagazineManager::instance().list().contains("LS"));
+}
+
+}
+
+namespace {
+
+// The sample issues, with faults in the archive's transfer.
+class MagazineArchiveFaults : public MagazineFixture {
+protected:
+    bool download(const QString& id)
+    {
+        LocalMagazineManager::instance().wait({{"issueid", JsonText::utf8(id)}});
+        MagazineDownloadManager::instance().downloadIssue(id);
+        return spinUntil([this] { return wentBack(); });
+    }
+    // The download failed before anything was extracted, said so, and left nothing behind.
+    void expectFailedCleanly(const QString& id)
+    {
+        EXPECT_TRUE(zip.archives.isEmpty()) << "an archive that did not arrive whole was extracted";
+        EXPECT_FALSE(QDir(issueFolder(id) + "_tmp").exists());
+        EXPECT_FALSE(QDir(issueFolder(id)).exists());
+        EXPECT_FALSE(LocalMagazineManager::instance().list().contains(JsonText::utf8(id)));
+        platform.scheduler.advance(2);
+        EXPECT_NE(platform.dialogs.lastAlert(DialogCodes::MAGAZINE_ERROR_DOWNLOAD), nullptr);
+        EXPECT_TRUE(platform.dialogs.openProgress().empty());
+    }
+};
+
+TEST_F(MagazineArchiveFaults, AnArchiveAnsweredWithAnErrorStatusIsNotTakenForTheArchive)
+{
+    for (const int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        server.clearFaults();
+        server.addFault({{"path", "/data/magazines/issues/TV02/TV02.zip"}, {"status", status}});
+        web->history = {"newsstand", "issue"};
+        ASSERT_TRUE(download("TV02"));
+        expectFailedCleanly("TV02");
+    }
+}
+
+TEST_F(MagazineArchiveFaults, AnArchiveThatDoesNotFitOnTheDiskFailsTheDownload)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs (" << disk.error().toStdString() << "): needs root";
+    QDir(magazines()).removeRecursively();
+    ASSERT_TRUE(QFile::link(disk.path(), magazines()));
+    ASSERT_TRUE(disk.fillLeaving(0));
+    ASSERT_TRUE(download("TV01"));
+    expectFailedCleanly("TV01");
 }
 
 }
