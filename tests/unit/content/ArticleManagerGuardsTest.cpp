@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "TestPlatform.h"
 
+#include "content/ArticleData.h"
 #include "content/ArticleManager.h"
 #include "content/ObjectSerializer.h"
 #include "content/VideoData.h"
@@ -72,6 +73,33 @@ TEST_F(ArticleManagerRuns, AVideoListThatCannotBeReadListsEveryCompleteVideo)
         ASSERT_TRUE(run());
         EXPECT_EQ(listedVideos().size(), 2u);
     }
+}
+
+// A restart asks again only for the complete articles whose files went missing, and takes
+// back from the answer only articles of a source that is still active.
+TEST_F(ArticleManagerRuns, TheRepairAsksForCompleteArticlesWithMissingFilesOfActiveSourcesOnly)
+{
+    SerialValue::Map stored;
+    for (const auto& [id, complete] : {std::pair{1, true}, std::pair{2, false}}) {
+        auto article = std::make_shared<ArticleData>();
+        article->setId(id);
+        article->setArticlesourceId(1);
+        article->setHeadline("stored");
+        article->setMain(QString("../content/images/articles/%1/main.jpg").arg(id)); // never fetched
+        article->setComplete(complete);
+        stored.emplace_back(QString::number(id), article);
+    }
+    TestFiles::write(manager.local(), ObjectSerializer::write({SerialValue(std::move(stored))}));
+    server.answer("articles/7.json",
+        R"({"articles":[{"id":1,"articlesource_id":1,"headline":"from a retired source"}],"activesources":[2]})");
+    manager.load();
+    ASSERT_TRUE(spinUntil([&] { return !server.receivedTo("articles/7.json").empty(); }));
+    EXPECT_EQ(server.receivedTo("articles/7.json")[0].target.substr(server.receivedTo("articles/7.json")[0].target.find('?')),
+        "?id=1");
+    spinFor(100);
+    ASSERT_TRUE(manager.getArticleByID("1"));
+    EXPECT_EQ(manager.getArticleByID("1")->headline(), "stored");
+    EXPECT_FALSE(manager.getArticleByID("1")->complete()) << "its files are to be fetched again";
 }
 
 }
