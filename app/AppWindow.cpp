@@ -2,31 +2,25 @@
 
 #include "TintedImageProvider.h"
 #include "ads/AdItem.h"
-#include "ads/AdManager.h"
 #include "ads/TarvelAdvertisement.h"
 #include "bridge/WebViewManager.h"
 #include "core/EnvironmentData.h"
 #include "core/Main.h"
-#include "shell/GraphicsManager.h"
-#include "shell/MainView.h"
-#include "shell/SubmenuView.h"
-#include "shell/TarvelAppViewNavigator.h"
-#include "shell/ViewManager.h"
-#include "platform/Dialogs.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/HostOptions.h"
 #include "platform/desktop/NativeLayer.h"
-#include "platform/desktop/QmlDialogs.h"
 #include "platform/desktop/StdoutLine.h"
 
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
-#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QUrl>
 
 #include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(TarvelCorePlugin)
 
 namespace {
 
@@ -35,11 +29,12 @@ constexpr int START_TAB_SETTLE_MS = 1500;
 constexpr int ADVERT_SETTLE_MS = 0; // a picture may stay only a few milliseconds
 constexpr int VIDEO_SETTLE_MS = 1000;
 
-void loadFonts()
+// The two faces ship in the install folder, so every system draws the same letters.
+void loadFonts(const QString& install)
 {
-    const QString folder = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/";
     for (const char* face : {"Roboto-Regular.ttf", "Roboto-Bold.ttf"})
-        QFontDatabase::addApplicationFont(folder + face);
+        if (QFontDatabase::addApplicationFont(install + "/fonts/" + face) < 0)
+            std::fprintf(stderr, "tarvel-app: no font %s in %s/fonts\n", face, qPrintable(install));
     // The skins name the two faces; both are Roboto's family, the bold one drawn bold.
     QFont::insertSubstitution("RobotoRegular", "Roboto");
     QFont::insertSubstitution("RobotoBold", "Roboto");
@@ -51,33 +46,12 @@ AppWindow::AppWindow(const HostOptions& options) : options_(options) {}
 
 AppWindow::~AppWindow() = default;
 
-void AppWindow::registerTypes()
-{
-    const char* uri = "Tarvel.Core";
-    qmlRegisterSingletonInstance(uri, 1, 0, "EnvironmentData", &EnvironmentData::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "WebViewManager", &WebViewManager::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "ViewManager", &ViewManager::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "GraphicsManager", &GraphicsManager::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "MainView", &MainView::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "SubmenuView", &SubmenuView::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "AdManager", &AdManager::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "TarvelAdvertisement", &TarvelAdvertisement::instance());
-    qmlRegisterUncreatableType<TarvelAppViewNavigator>(uri, 1, 0, "TarvelAppViewNavigator", "made by ViewManager");
-    engine_.addImageProvider("tinted", new TintedImageProvider);
-    // Headless runs answer dialogs on stdout; the window's dialog layer then draws an idle model.
-    auto* dialogs = qobject_cast<QmlDialogs*>(&Dialogs::instance());
-    if (!dialogs) {
-        idleDialogs_ = std::make_unique<QmlDialogs>();
-        dialogs = idleDialogs_.get();
-    }
-    qmlRegisterSingletonInstance(uri, 1, 0, "Dialogs", dialogs);
-}
-
 bool AppWindow::load(QString& error)
 {
-    loadFonts();
-    registerTypes();
-    engine_.setInitialProperties({{"installFolder", QUrl::fromLocalFile(QDir(options_.install).absolutePath())}});
+    loadFonts(options_.install);
+    engine_.addImageProvider("tinted", new TintedImageProvider);
+    engine_.setInitialProperties({{"installFolder", QUrl::fromLocalFile(QDir(options_.install).absolutePath())},
+        {"width", options_.windowSize.width()}, {"height", options_.windowSize.height()}});
     engine_.load(QUrl("qrc:/qml/Main.qml"));
     window_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
     if (!window_) {
@@ -93,8 +67,24 @@ bool AppWindow::load(QString& error)
     };
     connect(window_, &QWindow::widthChanged, this, addedToStage);
     addedToStage();
+    followSize();
     watchStartup();
     return true;
+}
+
+// A phone's screen never changes its size; a window does, and the web view, which floats
+// above the window's items, is placed again (the bars and the side menu follow by layout).
+void AppWindow::followSize()
+{
+    const auto resized = [] {
+        const auto& environment = EnvironmentData::instance();
+        auto& host = WebViewManager::instance();
+        if (environment.subnaviOpen())
+            host.setViewportOffset(-environment.subnaviWidth());
+        host.updateViewport();
+    };
+    connect(window_, &QWindow::widthChanged, this, resized);
+    connect(window_, &QWindow::heightChanged, this, resized);
 }
 
 void AppWindow::watchStartup()

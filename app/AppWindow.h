@@ -4,13 +4,10 @@
 #include <QQmlApplicationEngine>
 #include <QString>
 
-#include <memory>
-
 class HostOptions;
 class QQuickWindow;
-class QmlDialogs;
 
-// The window of the app: hands the core's objects to QML, loads Main.qml, reports the end of
+// The window of the app: loads Main.qml, reports the end of
 // start-up and writes the screenshots the command line asks for.
 class AppWindow : public QObject {
     Q_OBJECT
@@ -20,7 +17,7 @@ public:
     bool load(QString& error);
 
 private:
-    void registerTypes();
+    void followSize();
     void watchStartup();
     void reportStartupMoments();
     void grabLater(const QString& file, int delayMs);
@@ -28,5 +25,4 @@ private:
     const HostOptions& options_;
     QQmlApplicationEngine engine_;
     QQuickWindow* window_ = nullptr;
-    std::unique_ptr<QmlDialogs> idleDialogs_;
 };

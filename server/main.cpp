@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     registerContentRoutes(server);
     registerPackageRoutes(server, signer);
     registerAppRoutes(server, signer);
-    registerMagazineRoutes(server);
+    registerMagazineRoutes(server, signer);
 
     const int bound = server.bind(port);
     if (bound < 0) {

@@ -1,134 +1,219 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Tarvel.Core as Core
 
-// Draws the window's dialogs: the alert or sheet on top, progress dialogs by id, toasts.
+// Draws the window's dialogs from the dialog model: progress dialogs, the alert or the action
+// sheet on top, the notification banner and toasts. While an alert, a sheet or a progress
+// dialog is up, taps reach nothing beneath.
 Item {
-    id: layer
+    id: dialogLayer
+    objectName: "dialogLayer"
     anchors.fill: parent
-    readonly property var current: Core.Dialogs.current
-    readonly property bool modal: current.kind !== undefined || Core.Dialogs.progress.length > 0
+    // Basic style: it draws with no shader effects, so the dialogs look the same on every Qt platform.
+    palette.window: "#fafafa"
+    palette.windowText: "#202020"
+    palette.button: "#e8e8e8"
+    palette.buttonText: "#202020"
+    palette.highlight: "#007DC3"
+    palette.highlightedText: "#ffffff"
+    palette.dark: "#007DC3"
 
-    // Swallows taps while anything modal is up.
+    readonly property var current: Core.Dialogs.current
+    readonly property string kind: current.kind ?? ""
+    readonly property var banner: Core.Dialogs.banner
+    readonly property bool modal: kind !== "" || Core.Dialogs.progress.length > 0
+    readonly property real panelWidth: Math.min(width * 0.85, 480)
+
     MouseArea {
         anchors.fill: parent
-        enabled: layer.modal
+        enabled: dialogLayer.modal
         visible: enabled
+        acceptedButtons: Qt.AllButtons
+        onWheel: function (wheel) { wheel.accepted = true }
     }
     Rectangle {
         anchors.fill: parent
         color: "#000000"
-        opacity: layer.modal ? 0.5 : 0
+        opacity: dialogLayer.modal ? 0.5 : 0
         visible: opacity > 0
     }
 
     Column {
         anchors.centerIn: parent
-        width: parent.width * 0.8
+        width: dialogLayer.panelWidth
         spacing: 12
+        visible: dialogLayer.kind === ""
         Repeater {
             model: Core.Dialogs.progress
-            delegate: Rectangle {
-                objectName: "progress-" + modelData.id
+            delegate: Pane {
+                id: progressPane
+                required property var modelData
+                objectName: "dialog:progress"
                 width: parent.width
-                height: progressColumn.height + 32
-                radius: 4
-                color: "#303030"
+                palette.window: "#303030"
+                palette.windowText: "#ffffff"
+                background: Rectangle { color: "#303030"; radius: 4 }
                 Column {
-                    id: progressColumn
-                    anchors.centerIn: parent
-                    width: parent.width - 32
+                    width: parent.width
                     spacing: 10
-                    Text {
+                    Label {
                         width: parent.width
                         visible: text.length > 0
-                        text: modelData.title
-                        color: "white"
+                        text: progressPane.modelData.title
                         font.family: "RobotoBold"
                         font.bold: true
                         font.pixelSize: 16
                         wrapMode: Text.Wrap
                     }
                     Row {
+                        width: parent.width
                         spacing: 12
                         BusyIndicator {
-                            visible: !modelData.determinate
+                            visible: !progressPane.modelData.determinate
                             running: visible
-                            width: 32
-                            height: 32
+                            width: 36
+                            height: 36
                         }
-                        Text {
+                        Label {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.message
-                            color: "white"
+                            width: parent.width - 48
+                            text: progressPane.modelData.message
                             font.family: "RobotoRegular"
                             font.pixelSize: 14
+                            wrapMode: Text.Wrap
                         }
                     }
                     ProgressBar {
-                        visible: modelData.determinate
+                        objectName: "progressBar"
+                        visible: progressPane.modelData.determinate
                         width: parent.width
                         from: 0
                         to: 1
-                        value: modelData.fraction
+                        value: progressPane.modelData.fraction
+                    }
+                    Label {
+                        visible: progressPane.modelData.determinate
+                        anchors.right: parent.right
+                        text: Math.round(progressPane.modelData.fraction * 100) + " %"
+                        font.family: "RobotoRegular"
+                        font.pixelSize: 12
                     }
                 }
             }
         }
     }
 
-    Rectangle {
-        id: box
-        objectName: "alert"
-        visible: layer.current.kind !== undefined
-        width: parent.width * 0.85
-        height: boxColumn.height + 32
-        radius: 4
-        color: "#fafafa"
-        anchors.horizontalCenter: parent.horizontalCenter
-        // An alert in the middle, a sheet at the bottom edge.
-        y: layer.current.kind === "sheet" ? parent.height - height - 16 : (parent.height - height) / 2
+    Pane {
+        id: alertPane
+        background: Rectangle { color: "#fafafa"; radius: 4; border.color: "#40000000" }
+        objectName: "dialog:alert"
+        visible: dialogLayer.kind === "alert"
+        anchors.centerIn: parent
+        width: dialogLayer.panelWidth
+        padding: 20
         Column {
-            id: boxColumn
-            anchors.centerIn: parent
-            width: parent.width - 32
-            spacing: 12
-            Text {
+            width: parent.width
+            spacing: 14
+            Label {
                 width: parent.width
                 visible: text.length > 0
-                text: layer.current.title ?? ""
+                text: dialogLayer.current.title ?? ""
                 font.family: "RobotoBold"
                 font.bold: true
                 font.pixelSize: 18
                 wrapMode: Text.Wrap
             }
-            Text {
+            Label {
                 width: parent.width
                 visible: text.length > 0
-                text: layer.current.message ?? ""
+                text: dialogLayer.current.message ?? ""
                 font.family: "RobotoRegular"
                 font.pixelSize: 15
                 wrapMode: Text.Wrap
             }
-            Flow {
+            DialogButtons {
                 width: parent.width
-                spacing: 8
-                Repeater {
-                    // An alert lists its cancel button first, so it sits on the left as on phones.
-                    model: layer.current.buttons ?? []
-                    delegate: Button {
-                        width: layer.current.kind === "sheet" ? boxColumn.width : implicitWidth
-                        text: modelData
-                        font.family: "RobotoRegular"
-                        onClicked: Core.Dialogs.choose(index)
-                    }
-                }
+                buttons: alertPane.visible ? dialogLayer.current.buttons : []
+                styles: dialogLayer.current.styles ?? []
+                onChosen: function (index) { Core.Dialogs.choose(index) }
+            }
+        }
+    }
+
+    Pane {
+        id: sheetPane
+        background: Rectangle { color: "#fafafa"; radius: 4; border.color: "#40000000" }
+        objectName: "dialog:sheet"
+        visible: dialogLayer.kind === "sheet"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        width: Math.min(parent.width, 600)
+        padding: 16
+        Column {
+            width: parent.width
+            spacing: 12
+            Label {
+                width: parent.width
+                visible: text.length > 0
+                text: dialogLayer.current.message ?? ""
+                font.family: "RobotoRegular"
+                font.pixelSize: 15
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+            DialogButtons {
+                width: parent.width
+                stacked: true
+                buttons: sheetPane.visible ? dialogLayer.current.buttons : []
+                styles: dialogLayer.current.styles ?? []
+                onChosen: function (index) { Core.Dialogs.choose(index) }
+            }
+        }
+    }
+
+    // A notification as phones show one: at the top edge, over everything, blocking nothing else.
+    Pane {
+        id: bannerPane
+        background: Rectangle { color: "#fafafa"; radius: 4; border.color: "#40000000" }
+        objectName: "dialog:banner"
+        visible: dialogLayer.banner.kind !== undefined
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        width: Math.min(parent.width - 16, 600)
+        z: 1
+        padding: 12
+        Column {
+            width: parent.width
+            spacing: 6
+            Label {
+                width: parent.width
+                text: dialogLayer.banner.title ?? ""
+                font.family: "RobotoBold"
+                font.bold: true
+                font.pixelSize: 14
+                elide: Text.ElideRight
+            }
+            Label {
+                width: parent.width
+                text: dialogLayer.banner.message ?? ""
+                font.family: "RobotoRegular"
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+            DialogButtons {
+                width: parent.width
+                buttons: bannerPane.visible ? dialogLayer.banner.buttons : []
+                styles: dialogLayer.banner.styles ?? []
+                onChosen: function (index) { Core.Dialogs.chooseBanner(index) }
             }
         }
     }
 
     Rectangle {
-        objectName: "toast"
+        objectName: "dialog:toast"
         visible: Core.Dialogs.toastText.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -137,10 +222,11 @@ Item {
         height: toastText.height + 20
         radius: height / 2
         color: "#e0303030"
+        z: 1
         Text {
             id: toastText
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, layer.width * 0.9 - 32)
+            width: Math.min(implicitWidth, dialogLayer.width * 0.9 - 32)
             text: Core.Dialogs.toastText
             color: "white"
             font.family: "RobotoRegular"

@@ -27,14 +27,14 @@ Rectangle {
         height: Core.WebViewManager.actionbarHeight / root.units
         TarvelAppActionBarButtonSkin {
             id: goback
-            objectName: "goback"
+            objectName: "button:back"
             height: parent.height
             visible: Core.MainView.actionButton === "back"
             source: Core.GraphicsManager.back
         }
         TarvelAppActionBarButtonSkin {
             id: gohome
-            objectName: "gohome"
+            objectName: "button:home"
             height: parent.height
             visible: Core.MainView.actionButton === "home"
             source: Core.GraphicsManager.home

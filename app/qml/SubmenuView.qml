@@ -17,8 +17,11 @@ Rectangle {
         Repeater {
             model: Core.SubmenuView.buttonGroup
             delegate: TarvelAppSubmenuButtonSkin {
-                width: buttonGroup.width
-                label: modelData.label
+                required property int index
+                required property var modelData
+                width: parent ? parent.width : 0
+                objectName: "submenuButton:" + index
+                text: modelData.label
                 icon: modelData.icon
                 enabled: modelData.enabled
                 onTapped: Core.SubmenuView.tap(index)

@@ -41,7 +41,8 @@ Item {
 
     Rectangle {
         id: skipad
-        objectName: "skipad"
+        objectName: "button:skip"
+        readonly property string text: skipText.text
         visible: Core.TarvelAdvertisement.skipVisible
         anchors.right: parent.right
         anchors.top: parent.top

@@ -22,7 +22,7 @@ Rectangle {
 
     Image {
         id: logo
-        objectName: "logo"
+        objectName: "button:logo"
         anchors.centerIn: parent
         height: parent.height - 12
         width: Math.min(parent.width * 0.5, implicitWidth * height / Math.max(1, implicitHeight))
@@ -43,7 +43,7 @@ Rectangle {
         width: subnavi.width
         TarvelAppActionBarButtonSkin {
             id: subnavi
-            objectName: "subnavi"
+            objectName: "button:submenu"
             height: parent.height
             source: Core.GraphicsManager.submenu
         }

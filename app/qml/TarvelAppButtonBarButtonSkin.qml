@@ -5,7 +5,7 @@ import Tarvel.Core as Core
 // highlight colour, keeping the icon's transparency.
 Rectangle {
     id: root
-    property string label
+    property string text
     property string icon
     property bool selected: false
     signal tapped()
@@ -32,7 +32,7 @@ Rectangle {
         width: parent.width - 4
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
-        text: root.label
+        text: root.text
         color: root.selected ? Core.MainView.menuHighlight : "#d0d0d0"
         font.family: "RobotoRegular"
         font.pixelSize: 11

@@ -4,7 +4,7 @@ import QtQuick
 // while pressed.
 Rectangle {
     id: root
-    property string label
+    property string text
     property string icon
     signal tapped()
     height: 52
@@ -24,7 +24,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: root.label
+            text: root.text
             color: "white"
             font.family: "RobotoRegular"
             font.pixelSize: 16

@@ -5,8 +5,9 @@ import Tarvel.Core as Core
 // navigator there is no tab bar.
 Item {
     id: root
-    required property QtObject tabbed
+    required property Core.TarvelAppTabbedNavigator tabbed
     readonly property var navigators: tabbed ? tabbed.navigators : []
+    readonly property var entries: navigators.map((navigator, i) => ({ navigator: navigator, index: i, tabs: root.tabbed }))
 
     Item {
         id: content
@@ -15,11 +16,13 @@ Item {
         anchors.right: parent.right
         anchors.bottom: bar.top
         Repeater {
-            model: root.navigators
+            model: root.entries
             delegate: TarvelAppViewNavigatorSkin {
-                anchors.fill: parent
-                navigator: modelData
-                visible: index === root.tabbed.selectedIndex
+                required property var modelData
+                width: parent ? parent.width : 0
+                height: parent ? parent.height : 0
+                navigator: modelData.navigator
+                visible: modelData.index === modelData.tabs.selectedIndex
             }
         }
     }

@@ -5,7 +5,7 @@ import Tarvel.Core as Core
 // its web view floats above it in the native layer. A blank view draws nothing.
 Rectangle {
     id: root
-    property QtObject navigator
+    property Core.TarvelAppViewNavigator navigator
     color: "black"
 
     TarvelAppActionBarSkin {

@@ -1,11 +1,12 @@
 import QtQuick
 import QtMultimedia
+import Tarvel.Core as Core
 
 // The native video player of the bridge: the C++ side (bridge) places it and removes it.
 Rectangle {
     id: root
 
-    required property QtObject bridge
+    required property Core.QtVideoPlayer bridge
 
     color: "black"
 
@@ -35,11 +36,14 @@ Rectangle {
         onClicked: player.playbackState === MediaPlayer.PlayingState ? player.pause() : player.play()
     }
     Rectangle {
+        // Qt Multimedia's type information lacks its 64-bit times.
+        // qmllint disable type
         visible: root.bridge.withControls && player.duration > 0
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         height: 4
         width: parent.width * player.position / Math.max(1, player.duration)
+        // qmllint enable type
         color: "#007DC3"
     }
 

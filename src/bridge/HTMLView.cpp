@@ -15,8 +15,10 @@ void HTMLView::addedToStage()
 {
     auto& host = WebViewManager::instance();
     // Still the page on screen (only a non-page view was in between): its web view stays.
-    if (host.html() == this && web_)
+    if (host.html() == this && web_) {
+        host.setCovered(false);
         return;
+    }
     workOutAddress();
     create();
     if (!host.initCalled())

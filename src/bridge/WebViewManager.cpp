@@ -50,8 +50,19 @@ void WebViewManager::updateViewport()
         viewport_ = QRect(qRound(viewportOffset_ / scale_), top, window.width(), window.height() - top - bottom);
     }
     emit viewportChanged();
+    place();
+}
+
+void WebViewManager::place()
+{
     if (html_)
-        WebViewHelper::viewPort(web(), viewport_);
+        WebViewHelper::viewPort(web(), covered_ ? QRect() : viewport_);
+}
+
+void WebViewManager::setCovered(bool covered)
+{
+    covered_ = covered;
+    place();
 }
 
 void WebViewManager::setFullViewport(bool on)
@@ -92,6 +103,7 @@ void WebViewManager::show(HTMLView* view)
         html_->destroy();
     }
     html_ = view;
+    covered_ = false;
     if (NativeWebView* current = web())
         checkHomeButton(current->location());
     listen(web());
@@ -126,7 +138,11 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
         if (html_)
             html_->setShowExternal(false);
         change->cancel();
-        handleAppCall(change->address, change->page, change->mainFrame);
+        handleAppCall(*change);
+        return;
+    }
+    if (!change->mainFrame && !AppCallGate::allowsFrame(change->page, change->address)) {
+        change->cancel();
         return;
     }
     // An ordinary navigation: the page will not report its end, so the view ends it itself.
@@ -134,12 +150,12 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
         html_->setShowExternal(true);
 }
 
-void WebViewManager::handleAppCall(const QString& address, const QString& page, bool mainFrame)
+void WebViewManager::handleAppCall(const NativeWebView::LocationChanging& change)
 {
-    const AppCallGate::Origin origin = AppCallGate::originOf(page, mainFrame);
+    const AppCallGate::Origin origin = AppCallGate::originOf(change.page, change.mainFrame, change.redirect);
     if (origin == AppCallGate::Origin::Refused)
         return;
-    const auto command = AppCallDecoder::decode(address);
+    const auto command = AppCallDecoder::decode(change.address);
     if (!command)
         return;
     const QString action = JsonText::string(*command, "action");
@@ -191,11 +207,7 @@ void WebViewManager::showWaitDialog()
     Dialogs::instance().showProgress(DialogCodes::WAIT, "", "Please wait", Dialogs::ProgressStyle::Spinner);
 }
 
-void WebViewManager::uncover()
-{
-    if (html_)
-        WebViewHelper::viewPort(web(), viewport_);
-}
+void WebViewManager::uncover() { place(); }
 
 NativeWebView* WebViewManager::web() const { return html_ ? html_->web() : nullptr; }
 

@@ -46,6 +46,9 @@ public:
     // Ends a page load: the first-run opt-in after a home page, wait dialog gone, view placed.
     void loadingComplete();
     void uncover();
+    // A blank view is on screen: the current web view is kept off the screen (still loading)
+    // until its page view comes back (setCovered(false)) or another takes the screen.
+    void setCovered(bool covered);
     // The wait dialog; home: the next loadingComplete runs the first-run opt-in check.
     void waitLoading(bool home);
 
@@ -91,9 +94,10 @@ private:
     void onLocationChanging(NativeWebView::LocationChanging* change);
     void onLocationChange(const QString& address);
     void onLoadError(int code);
-    void handleAppCall(const QString& address, const QString& page, bool mainFrame);
+    void handleAppCall(const NativeWebView::LocationChanging& change);
     void checkHomeButton(const QString& address);
     void showWaitDialog();
+    void place();
     void setLength(double& field, double value, void (WebViewManager::*changed)());
 
     QPointer<HTMLView> html_;
@@ -105,6 +109,7 @@ private:
     double scale_ = 1;
     bool initCalled_ = false;
     bool fullViewport_ = false;
+    bool covered_ = false;
     bool homeLoading_ = false;
     bool reloadOnActivation_ = false;
     bool listeningToDialogs_ = false;

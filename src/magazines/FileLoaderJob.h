@@ -24,6 +24,7 @@ public:
     QString localZip() const { return localZip_; }
     QString issueFolder() const { return issueFolder_; }
     QString temporaryFolder() const { return temporaryFolder_; }
+    QString address() const { return address_; }
 
 signals:
     void progress(qint64 loaded, qint64 total);

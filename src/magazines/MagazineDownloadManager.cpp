@@ -3,7 +3,9 @@
 #include "bridge/WebViewManager.h"
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
+#include "core/BuildSettings.h"
 #include "core/DialogCodes.h"
+#include "core/ErrorHandler.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "magazines/FileExtractor.h"
@@ -15,6 +17,7 @@
 #include "platform/Folders.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemServices.h"
+#include "templates/PackageSignature.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,9 +113,31 @@ void MagazineDownloadManager::onJobCompleted()
         extracting_[archive] = done.issue;
     else
         listFinished(done.issue); // the issue folder is there already
+    const QString address = done.job->address(), temporary = done.job->temporaryFolder();
     endCurrentJob();
-    FileExtractor::instance().add(archive);
+    extractSigned(archive, address, temporary);
     runQueue();
+}
+
+void MagazineDownloadManager::extractSigned(const QString& archive, const QString& address, const QString& temporary)
+{
+    const QString key = BuildSettings::instance().packageKey;
+    if (archive.isEmpty() || key.isEmpty()) {
+        FileExtractor::instance().add(archive);
+        return;
+    }
+    // An issue's pages run in the web view: with a signing key, only an archive signed like the
+    // templates is unpacked.
+    HttpClient::instance().send(HttpRequest::get(QUrl(address + ".sig")), [this, archive, temporary, key](const HttpResponse& signature) {
+        const auto bytes = AtomicFile::read(archive);
+        if (signature.ok && bytes && PackageSignature::verify(*bytes, signature.body, key)) {
+            FileExtractor::instance().add(archive);
+            return;
+        }
+        QDir(temporary).removeRecursively();
+        ErrorHandler::handle("issue archive refused: no valid signature", ErrorHandler::NEWSSTAND);
+        onExtractionFailed(archive);
+    });
 }
 
 void MagazineDownloadManager::onJobFailed()

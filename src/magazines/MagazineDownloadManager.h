@@ -46,6 +46,7 @@ private:
     void onJobCompleted();
     void onJobFailed();
     void endCurrentJob();
+    void extractSigned(const QString& archive, const QString& address, const QString& temporary);
     void onExtractionStarted();
     void onExtracted(const QString& archive, const QString& folder);
     void onExtractionFailed(const QString& archive);

@@ -16,11 +16,13 @@ public:
         QString message;
         QStringList buttons; // empty: the dialog service's default single button "OK"
         bool cancellableClose = false; // the owner re-shows it instead of letting it go
+        bool banner = false; // a notification banner: it leaves the screen usable beneath it
     };
 
     static Dialogs& instance();
 
     virtual void showAlert(const Alert& alert) = 0;
+    // A sheet lists its positive choice first and, with two or more, its cancel choice last.
     virtual void showSheet(const QString& message, const QStringList& buttons) = 0;
     virtual void showProgress(int id, const QString& title, const QString& message, ProgressStyle style) = 0;
     virtual void updateProgress(int id, double fraction) = 0;

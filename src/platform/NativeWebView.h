@@ -27,6 +27,8 @@ public:
         QString page;          // the address of the page that navigates
         bool mainFrame = true; // false for a navigation inside a frame of the page
         bool cancelled = false;
+        // A server's redirect of a navigation: the page showing did not ask for this address.
+        bool redirect = false;
         void cancel() { cancelled = true; }
     };
 

@@ -38,8 +38,6 @@ MainView::MainView()
 
 MainView& MainView::instance() { return AppContext::current().get<MainView>(); }
 
-QObject* MainView::tabbedNavigatorObject() const { return tabs_; }
-
 void MainView::setState(const QString& state)
 {
     if (state == state_ || (state != AD && state != NORMAL))

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class TarvelAppTabbedNavigator;
+#include "shell/TarvelAppTabbedNavigator.h"
 
 // The main view: "ad" while the start advertisement covers the window, then "normal" with the
 // tab navigator; the action-button row (back or home) that follows the page on screen; the
@@ -11,7 +11,7 @@ class TarvelAppTabbedNavigator;
 class MainView : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString state READ state WRITE setState NOTIFY stateChanged)
-    Q_PROPERTY(QObject* tabbedNavigator READ tabbedNavigatorObject NOTIFY stateChanged)
+    Q_PROPERTY(TarvelAppTabbedNavigator* tabbedNavigator READ tabbedNavigator NOTIFY stateChanged)
     Q_PROPERTY(QString actionButton READ actionButton NOTIFY actionButtonChanged)
     Q_PROPERTY(QString menuHighlight READ menuHighlight NOTIFY menuHighlightChanged)
 public:
@@ -51,7 +51,6 @@ signals:
     void menuHighlightChanged();
 
 private:
-    QObject* tabbedNavigatorObject() const;
     void enterNormal();
     void readHighlight();
 

@@ -11,7 +11,13 @@ TarvelAppTabbedNavigator::TarvelAppTabbedNavigator(QList<TarvelAppViewNavigator*
         connect(navigator, &TarvelAppViewNavigator::activeViewChanged, this, &TarvelAppTabbedNavigator::settle);
 }
 
-QList<QObject*> TarvelAppTabbedNavigator::navigatorObjects() const { return {navigators_.begin(), navigators_.end()}; }
+QVariantList TarvelAppTabbedNavigator::navigatorObjects() const
+{
+    QVariantList list;
+    for (TarvelAppViewNavigator* navigator : navigators_)
+        list.append(QVariant::fromValue(static_cast<QObject*>(navigator)));
+    return list;
+}
 
 void TarvelAppTabbedNavigator::select(int index)
 {
@@ -33,7 +39,7 @@ void TarvelAppTabbedNavigator::settle()
     if (view == onScreen_)
         return;
     onScreen_ = view;
-    // Only page views have something to do when they come on screen.
+    // Page views and blank views have something to do when they come on screen.
     if (view && view->metaObject()->indexOfMethod("addedToStage()") >= 0)
         QMetaObject::invokeMethod(view, "addedToStage");
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 
 class TarvelAppViewNavigator;
 
@@ -12,7 +13,7 @@ class TarvelAppViewNavigator;
 class TarvelAppTabbedNavigator : public QObject {
     Q_OBJECT
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE select NOTIFY selectedIndexChanged)
-    Q_PROPERTY(QList<QObject*> navigators READ navigatorObjects CONSTANT)
+    Q_PROPERTY(QVariantList navigators READ navigatorObjects CONSTANT)
 public:
     explicit TarvelAppTabbedNavigator(QList<TarvelAppViewNavigator*> navigators, QObject* parent = nullptr);
 
@@ -46,7 +47,7 @@ signals:
     void selectedIndexChanged();
 
 private:
-    QList<QObject*> navigatorObjects() const;
+    QVariantList navigatorObjects() const;
     void settle();
 
     QList<TarvelAppViewNavigator*> navigators_;

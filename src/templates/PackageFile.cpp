@@ -53,8 +53,7 @@ std::shared_ptr<PackageFile> PackageFile::fromEntry(const Json& entry)
     if (!number)
         return nullptr;
     record->version = qint32(*number);
-    if (!SafePath::isSafeElement(record->name) || !record->path.startsWith('/') || !record->path.endsWith('/')
-        || !record->inside(HTMLManager::instance().working()))
+    if (!record->hasSafePlace())
         return nullptr;
     copyIf(entry, "content", record->content);
     copyIf(entry, "custom", record->custom);
@@ -66,6 +65,18 @@ std::shared_ptr<PackageFile> PackageFile::fromEntry(const Json& entry)
 std::optional<QString> PackageFile::inside(const QString& folder) const
 {
     return SafePath::join(folder, path.mid(1) + name);
+}
+
+bool PackageFile::hasSafePlace() const
+{
+    return SafePath::isSafeElement(name) && path.startsWith('/') && path.endsWith('/')
+        && inside(HTMLManager::instance().working());
+}
+
+void PackageFile::checkShipped()
+{
+    const auto shipped = inside(HTMLManager::instance().base());
+    newFile = !shipped || !QFileInfo(*shipped).isFile();
 }
 
 QString PackageFile::serverAddress() const
@@ -97,8 +108,7 @@ void PackageFile::loadHandler(bool ok, const QByteArray& bytes, bool fromInstall
             && QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() == sha256.toLower().toLatin1();
     if (ok) {
         content = QString::fromUtf8(bytes);
-        const auto shipped = inside(HTMLManager::instance().base());
-        newFile = !shipped || !QFileInfo(*shipped).isFile();
+        checkShipped();
     }
     PackageManager::instance().fileLoaded(this, ok);
 }

@@ -28,6 +28,7 @@ void PackageManager::init()
     if (started_)
         return;
     started_ = true;
+    restoreAccepted();
     const auto shipped = AtomicFile::read(HTMLManager::instance().base() + "/package.json");
     if (!shipped) {
         shippedFailed_ = true;
@@ -35,6 +36,28 @@ void PackageManager::init()
         return;
     }
     packageLoadHandler(*shipped, true);
+}
+
+// The records of the last sync stay in force: a list or file of the same or a lower version
+// (a replayed older list, a rolled-back server) changes nothing, and only a newer one is loaded.
+void PackageManager::restoreAccepted()
+{
+    const auto bytes = AtomicFile::read(storeFile());
+    if (!bytes)
+        return;
+    ObjectSerializer types;
+    types.registerType<PackageFile>();
+    const auto values = types.read(*bytes, 1);
+    const auto* map = values[0] ? values[0]->as<SerialValue::Map>() : nullptr;
+    if (!map)
+        return;
+    for (const auto& [name, value] : *map) {
+        auto record = value.record<PackageFile>();
+        if (!record || record->name != name || !record->hasSafePlace())
+            continue;
+        record->checkShipped();
+        records_[name].current = record;
+    }
 }
 
 void PackageManager::packageLoadHandler(const QByteArray& text, bool fromInstall)

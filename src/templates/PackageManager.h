@@ -42,6 +42,7 @@ signals:
     void completed();
 
 private:
+    void restoreAccepted();
     void packageLoadHandler(const QByteArray& text, bool fromInstall);
     void loadRemote();
     void remoteListArrived(const QByteArray& list);

@@ -1,4 +1,5 @@
 #include "MagazineFixture.h"
+#include "TestSigningKey.h"
 
 #include "core/DialogCodes.h"
 #include "magazines/MagazineDownloadManager.h"
@@ -230,6 +231,62 @@ TEST_F(MagazineDetails, AnIssueIdInTheDetailsThatIsNotOnePathElementFetchesNoArc
         EXPECT_EQ(server.requestsTo("/data/magazines/").empty(), !safe) << id.dump();
         EXPECT_FALSE(QDir(issueFolder(request) + "_tmp").exists());
         EXPECT_FALSE(QDir(issueFolder(request)).exists());
+    }
+}
+
+// The server's signing key, its private half in a file for the demo server.
+const TestSigningKey& serverKey()
+{
+    static const TestSigningKey key;
+    return key;
+}
+
+QString serverKeyPem()
+{
+    static QTemporaryDir dir;
+    static const QString pem = dir.path() + "/issue-key.pem";
+    static const bool written = serverKey().writePem(pem);
+    return written ? pem : QString();
+}
+
+class SignedMagazineDownload : public MagazineDownload {
+protected:
+    SignedMagazineDownload() : MagazineDownload({}, {"--package-key", serverKeyPem()}) {}
+};
+
+// An issue's pages run in the web view: with a key set, an archive without a valid signature is
+// never unpacked, and the user is told as for any failed download.
+TEST_F(SignedMagazineDownload, WithAKeyOnlyASignedArchiveIsUnpacked)
+{
+    const TestSigningKey otherKey;
+    const struct {
+        const char* name;
+        QString key;
+        bool dropSignature;
+        bool unpacked;
+    } cases[] = {
+        {"signed by another key", otherKey.publicKeyBase64(), false, false},
+        {"no signature", serverKey().publicKeyBase64(), true, false},
+        {"signed by the server's key", serverKey().publicKeyBase64(), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.settings.packageKey = c.key;
+        platform.dialogs.events.clear();
+        if (c.dropSignature)
+            server.addFault({{"path", "/data/magazines/issues/TV02/TV02.zip.sig"}, {"status", 404}});
+        web->history = {"newsstand", "issue"};
+        download("TV02", {{"issueid", "TV02"}});
+        if (c.unpacked)
+            ASSERT_TRUE(finished());
+        else
+            ASSERT_TRUE(spinUntil([this] { return platform.dialogs.lastAlert(DialogCodes::MAGAZINE_ERROR_DOWNLOAD) != nullptr; }));
+        EXPECT_EQ(LocalMagazineManager::instance().list().contains("TV02"), c.unpacked);
+        EXPECT_EQ(QDir(issueFolder("TV02")).exists(), c.unpacked);
+        EXPECT_FALSE(QDir(issueFolder("TV02") + "_tmp").exists());
+        EXPECT_TRUE(platform.dialogs.openProgress().empty());
+        EXPECT_FALSE(server.requestsTo("/TV02/TV02.zip.sig").empty());
+        server.clearFaults();
     }
 }
 

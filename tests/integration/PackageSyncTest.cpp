@@ -309,3 +309,30 @@ TEST_F(SignedPackageSync, WithoutAKeyTheSignatureIsNotAskedFor)
     EXPECT_EQ(content("tvk-style.css"), "newer css");
     EXPECT_FALSE(served().contains("/package/package.json.sig"));
 }
+
+// A signed list of an earlier day, served again after a newer one was taken (a replay, a server
+// rolled back): the next launch keeps the newer file and asks for none of the older ones.
+TEST_F(SignedPackageSync, AnOlderSignedListAfterANewerRollsNothingBack)
+{
+    platform.settings.packageKey = serverKey.publicKey;
+    TestFiles::write(data.path() + "/package/package.json", JsonText::dump({{"files", {entry("tvk-style.css", 20, "css", "/css/")}}}));
+    TestFiles::write(serverFiles() + "/css/tvk-style.css", "css 20");
+    EXPECT_EQ(sync(), 1);
+    ASSERT_EQ(content("tvk-style.css"), "css 20");
+    const QByteArray store = TestFiles::read(PackageManager::instance().storeFile());
+
+    TestFiles::write(data.path() + "/package/package.json", JsonText::dump({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}}));
+    TestFiles::write(serverFiles() + "/css/tvk-style.css", "css 19");
+    server->clearRequests();
+    TestPlatform next; // the next launch, on the same stored files
+    next.useServer(server->origin());
+    next.settings.packageKey = serverKey.publicKey;
+    TestFiles::write(next.folders.install() + "/html/package.json", TestFiles::read(html() + "/package.json"));
+    TestFiles::write(next.folders.install() + "/html/css/tvk-style.css", "shipped css");
+    TestFiles::write(next.folders.storage() + "/packages.tvk", store);
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "css 20");
+    EXPECT_EQ(served(), QStringList({"/package/package.json", "/package/package.json.sig"})) << "the list was taken";
+    EXPECT_TRUE(HTMLManager::instance().init().isEmpty());
+    EXPECT_EQ(TestFiles::read(HTMLManager::instance().working() + "/css/tvk-style.css"), "css 20");
+}

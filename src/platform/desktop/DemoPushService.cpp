@@ -126,7 +126,7 @@ void DemoPushService::arrived(const QString& payload)
         return;
     }
     banners_.append(payload);
-    Dialogs::instance().showAlert({BANNER_ID, "Notification", bannerText(payload), {"Close", "Open"}, false});
+    Dialogs::instance().showAlert({BANNER_ID, "Notification", bannerText(payload), {"Close", "Open"}, false, true});
 }
 
 void DemoPushService::onAlertClosed(int id, int button)

@@ -35,11 +35,12 @@ const QCommandLineOption VERSION({"v", "version"}, "Shows the program's name, ve
 const QCommandLineOption HEADLESS("headless", "No window: dialogs and events as JSON lines on stdout.");
 const QCommandLineOption ANSWER("answer", "How a headless run answers questions (default: yes).", "yes|no");
 const QCommandLineOption RUN_FOR("run-for", "Ends the app after this many seconds.", "SECONDS");
+const QCommandLineOption WINDOW_SIZE("window-size", "The window's size (default: 360x640; 800x1280 a tablet).", "WxH");
 
 void describe(QCommandLineParser& parser)
 {
     parser.setApplicationDescription("The Tarvel companion app's desktop host.");
-    parser.addOptions({HELP, VERSION, HEADLESS, ANSWER, RUN_FOR});
+    parser.addOptions({HELP, VERSION, HEADLESS, ANSWER, RUN_FOR, WINDOW_SIZE});
     for (const TextOption& t : TEXT_OPTIONS)
         parser.addOption(QCommandLineOption(t.name, t.description, t.valueName));
 }
@@ -49,6 +50,21 @@ QString helpText(const QCommandLineParser& parser)
     // Qt names the program after the running application object, and there is none yet.
     const QString text = parser.helpText();
     return QStringLiteral("Usage: %1 [options]").arg(PROGRAM) + text.mid(text.indexOf('\n'));
+}
+
+// "WxH", each a whole number from 1 to 10000.
+bool readSize(const QString& value, QSize& out, QString& error)
+{
+    const QStringList parts = value.split('x');
+    bool wOk = false, hOk = false;
+    const int w = parts.size() == 2 ? parts[0].toInt(&wOk) : 0;
+    const int h = parts.size() == 2 ? parts[1].toInt(&hOk) : 0;
+    if (!wOk || !hOk || w < 1 || h < 1 || w > 10000 || h > 10000) {
+        error = "--window-size takes WIDTHxHEIGHT, e.g. 360x640";
+        return false;
+    }
+    out = QSize(w, h);
+    return true;
 }
 
 // Option values as today: a value that is the next option means the value was left out.
@@ -78,6 +94,8 @@ bool readValues(const QCommandLineParser& parser, HostOptions& o, QString& error
             return false;
         }
     }
+    if (parser.isSet(WINDOW_SIZE) && !readSize(parser.value(WINDOW_SIZE), o.windowSize, error))
+        return false;
     o.headless = parser.isSet(HEADLESS);
     return true;
 }

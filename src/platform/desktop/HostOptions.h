@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@ public:
     QString screenshot;
     QString screenshotDir; // launch.png, advertisement.png and start-tab.png as start-up goes on
     QString notification; // a notification payload, as if tapped at start
+    QSize windowSize{360, 640}; // logical pixels; 800 × 1280 stands for a tablet
     // Text asked for instead of a run (--help, --version): printed on stdout, then exit 0.
     QString reply;
 

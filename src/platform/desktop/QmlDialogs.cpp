@@ -1,7 +1,46 @@
 #include "platform/desktop/QmlDialogs.h"
 
+namespace {
+bool sameAlert(const QVariantMap& a, const QVariantMap& b)
+{
+    return a.value("kind") == "alert" && b.value("kind") == "alert" && a.value("id") == b.value("id");
+}
+
+// positive and cancel: the indices of those choices (cancel is left out when it is positive's).
+QStringList styles(int count, int positive, int cancel)
+{
+    QStringList styles(count, "default");
+    if (count > 1)
+        styles[cancel] = "cancel";
+    if (count > 0)
+        styles[positive] = "positive";
+    return styles;
+}
+}
+
+// An alert lists its cancel choice first and its positive one last; a sheet the other way round.
+QVariantMap QmlDialogs::dialog(const QString& kind, const Alert& alert)
+{
+    const QStringList buttons = alert.buttons.isEmpty() ? QStringList{"OK"} : alert.buttons;
+    const int last = int(buttons.size()) - 1;
+    return {{"kind", kind}, {"id", alert.id}, {"title", alert.title}, {"message", alert.message},
+        {"buttons", buttons}, {"styles", kind == "sheet" ? styles(last + 1, 0, last) : styles(last + 1, last, 0)},
+        {"cancellableClose", alert.cancellableClose}};
+}
+
 void QmlDialogs::enqueue(const QVariantMap& dialog)
 {
+    // An alert that stayed up because its close was cancelled is shown again in place, not twice.
+    if (dialog.value("cancellableClose").toBool()) {
+        for (QVariantMap& queued : queue_) {
+            if (sameAlert(queued, dialog)) {
+                queued = dialog;
+                if (&queued == &queue_.first())
+                    emit currentChanged();
+                return;
+            }
+        }
+    }
     queue_.append(dialog);
     if (queue_.size() == 1)
         emit currentChanged();
@@ -9,15 +48,18 @@ void QmlDialogs::enqueue(const QVariantMap& dialog)
 
 void QmlDialogs::showAlert(const Alert& alert)
 {
-    const QStringList buttons = alert.buttons.isEmpty() ? QStringList{"OK"} : alert.buttons;
-    enqueue({{"kind", "alert"}, {"id", alert.id}, {"title", alert.title}, {"message", alert.message},
-        {"buttons", buttons}, {"cancellableClose", alert.cancellableClose}});
+    if (!alert.banner) {
+        enqueue(dialog("alert", alert));
+        return;
+    }
+    banners_.append(dialog("banner", alert));
+    if (banners_.size() == 1)
+        emit bannerChanged();
 }
 
 void QmlDialogs::showSheet(const QString& message, const QStringList& buttons)
 {
-    enqueue({{"kind", "sheet"}, {"id", 0}, {"title", QString()}, {"message", message}, {"buttons", buttons},
-        {"cancellableClose", false}});
+    enqueue(dialog("sheet", Alert{0, QString(), message, buttons, false, false}));
 }
 
 void QmlDialogs::choose(int index)
@@ -27,6 +69,10 @@ void QmlDialogs::choose(int index)
     const QVariantMap top = queue_.first();
     if (index < 0 || index >= top.value("buttons").toStringList().size())
         return;
+    if (top.value("cancellableClose").toBool()) {
+        emit alertClosed(top.value("id").toInt(), index);
+        return;
+    }
     queue_.removeFirst();
     emit currentChanged();
     // Reported after the dialog has gone, so an owner that shows it again puts it back on the queue.
@@ -34,6 +80,15 @@ void QmlDialogs::choose(int index)
         emit sheetClosed(index);
     else
         emit alertClosed(top.value("id").toInt(), index);
+}
+
+void QmlDialogs::chooseBanner(int index)
+{
+    if (banners_.isEmpty() || index < 0 || index >= banners_.first().value("buttons").toStringList().size())
+        return;
+    const int id = banners_.takeFirst().value("id").toInt();
+    emit bannerChanged();
+    emit alertClosed(id, index);
 }
 
 int QmlDialogs::progressIndex(int id) const

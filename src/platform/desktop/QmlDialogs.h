@@ -8,11 +8,15 @@
 #include <QVariantMap>
 
 // The window's dialogs: a model the QML dialog layer draws. Alerts and sheets queue and show
-// one at a time; progress dialogs are kept by id; toasts queue and each stays for its duration.
+// one at a time; banners queue beside them and block nothing; progress dialogs are kept by id;
+// toasts queue and each stays for its duration.
 class QmlDialogs : public Dialogs {
     Q_OBJECT
-    // The alert or sheet on top: {kind, id, title, message, buttons, cancellableClose}; empty when none.
+    // The alert or sheet on top: {kind, id, title, message, buttons, styles, cancellableClose};
+    // empty when none. styles: per button "default", "positive" or "cancel".
     Q_PROPERTY(QVariantMap current READ current NOTIFY currentChanged)
+    // The banner on top, {kind: "banner", id, title, message, buttons, styles}; empty when none.
+    Q_PROPERTY(QVariantMap banner READ banner NOTIFY bannerChanged)
     // Open progress dialogs in the order shown: {id, title, message, determinate, fraction}.
     Q_PROPERTY(QVariantList progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString toastText READ toastText NOTIFY toastTextChanged)
@@ -29,23 +33,30 @@ public:
     void toast(const QString& message, bool longDuration = false) override;
 
     QVariantMap current() const { return queue_.isEmpty() ? QVariantMap{} : queue_.first(); }
+    QVariantMap banner() const { return banners_.isEmpty() ? QVariantMap{} : banners_.first(); }
     QVariantList progress() const { return progress_; }
     QString toastText() const { return toasts_.isEmpty() ? QString() : toasts_.first().first; }
 
-    // The user chose the button at index in the dialog on top; an index outside its buttons is ignored.
+    // The user chose the button at index in the dialog on top; an index outside its buttons is
+    // ignored. An alert whose close is cancelled reports the button and stays on screen.
     Q_INVOKABLE void choose(int index);
+    // The same for the banner on top.
+    Q_INVOKABLE void chooseBanner(int index);
 
 signals:
     void currentChanged();
+    void bannerChanged();
     void progressChanged();
     void toastTextChanged();
 
 private:
+    static QVariantMap dialog(const QString& kind, const Alert& alert);
     void enqueue(const QVariantMap& dialog);
     int progressIndex(int id) const;
     void startToast();
 
     QList<QVariantMap> queue_;
+    QList<QVariantMap> banners_;
     QVariantList progress_;
     QList<QPair<QString, bool>> toasts_;
 };

@@ -16,14 +16,33 @@ void QtVideoPlayer::play(const QString& path, const QRect& pixels, bool withCont
         emit failed("no window to play in");
         return;
     }
-    const QRectF logical = NativeLayer::toLogical(pixels);
+    pixels_ = pixels;
+    surface_ = NativeLayer::surfacePixels();
+    item_->setZ(1); // above the web views of the same layer
+    follow();
+    QQuickItem* layer = NativeLayer::container();
+    widthWatch_ = connect(layer, &QQuickItem::widthChanged, this, &QtVideoPlayer::follow);
+    heightWatch_ = connect(layer, &QQuickItem::heightChanged, this, &QtVideoPlayer::follow);
+}
+
+void QtVideoPlayer::follow()
+{
+    if (!item_)
+        return;
+    const QSize now = NativeLayer::surfacePixels();
+    const double sx = surface_.width() > 0 ? double(now.width()) / surface_.width() : 1;
+    const double sy = surface_.height() > 0 ? double(now.height()) / surface_.height() : 1;
+    const QRect scaled(qRound(pixels_.x() * sx), qRound(pixels_.y() * sy), qRound(pixels_.width() * sx),
+        qRound(pixels_.height() * sy));
+    const QRectF logical = NativeLayer::toLogical(scaled);
     item_->setPosition(logical.topLeft());
     item_->setSize(logical.size());
-    item_->setZ(1); // above the web views of the same layer
 }
 
 void QtVideoPlayer::stop()
 {
+    disconnect(widthWatch_);
+    disconnect(heightWatch_);
     if (!item_)
         return;
     item_->setVisible(false);

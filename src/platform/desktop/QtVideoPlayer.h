@@ -23,7 +23,13 @@ public:
     Q_INVOKABLE void reportError(const QString& error);
 
 private:
+    // The player keeps its place relative to the window when the window is resized.
+    void follow();
+
     QUrl component_;
+    QRect pixels_;
+    QSize surface_;
+    QMetaObject::Connection widthWatch_, heightWatch_;
     QUrl source_;
     bool withControls_ = false;
     QPointer<QQuickItem> item_;

@@ -32,6 +32,7 @@ TEST(HostOptions, DefaultsComeFromTheBinarysBundle)
     EXPECT_FALSE(o->headless);
     EXPECT_TRUE(o->answerYes);
     EXPECT_LT(o->runForSeconds, 0);
+    EXPECT_EQ(o->windowSize, QSize(360, 640));
     EXPECT_TRUE(o->reply.isEmpty());
 }
 
@@ -86,6 +87,11 @@ TEST(HostOptions, TakesFlagsAndNumbers)
     ASSERT_TRUE(spaced) << error.toStdString();
     EXPECT_TRUE(spaced->answerYes);
     EXPECT_DOUBLE_EQ(spaced->runForSeconds, 3);
+    for (const QStringList& size : {QStringList{"--window-size", "800x1280"}, QStringList{"--window-size=800x1280"}}) {
+        const auto tablet = HostOptions::parse(size + QStringList{"--install", install.path()}, "/nowhere", error);
+        ASSERT_TRUE(tablet) << error.toStdString();
+        EXPECT_EQ(tablet->windowSize, QSize(800, 1280));
+    }
 }
 
 TEST(HostOptions, HelpAndVersionAnswerWithoutAnInstallFolder)
@@ -125,6 +131,11 @@ TEST(HostOptions, RefusesWhatItCannotUse)
         {{"--run-for", "soon"}, "--run-for takes a number"},
         {{"--run-for=-1"}, "--run-for takes a number"},
         {{"--install", install.path() + "/missing"}, "does not exist"},
+        {{"--window-size", "800"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "0x640"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "360x-1"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "360x640x2"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "wide x tall"}, "--window-size takes WIDTHxHEIGHT"},
         // Qt's own options belong to no host run: they are refused, not passed on.
         {{"-platform", "xcb"}, "Unknown option"},
     };

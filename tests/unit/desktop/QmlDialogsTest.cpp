@@ -98,3 +98,61 @@ TEST_F(QmlDialogsTest, ToastsFollowOneAnotherEachForItsDuration)
     platform.scheduler.advance(QmlDialogs::LONG_TOAST_MS - QmlDialogs::SHORT_TOAST_MS);
     EXPECT_TRUE(dialogs.toastText().isEmpty());
 }
+
+TEST_F(QmlDialogsTest, ACancelledCloseKeepsTheAlertUpAndItsOwnerShowingItAgainDoesNotStackIt)
+{
+    dialogs.showAlert({2300, "Update", "Install the new version", {"OK"}, true});
+    dialogs.showAlert({17, "Later", "", {}, false});
+    for (int tap = 1; tap <= 3; ++tap) {
+        dialogs.choose(0);
+        EXPECT_EQ(alerts.size(), tap);
+        EXPECT_EQ(dialogs.current().value("id").toInt(), 2300) << "the alert closed although its close is cancelled";
+        dialogs.showAlert({2300, "Update", "Install the new version", {"OK"}, true}); // its owner, 2 s later
+    }
+    dialogs.dismiss(2300);
+    EXPECT_EQ(dialogs.current().value("id").toInt(), 17) << "a second copy of the alert was queued";
+}
+
+TEST_F(QmlDialogsTest, BannersQueueBesideAlertsAndOnlyTheUserClosesThem)
+{
+    dialogs.showAlert({7001, "Notification", "First", {"Close", "Open"}, false, true});
+    dialogs.showAlert({7001, "Notification", "Second", {"Close", "Open"}, false, true});
+    dialogs.showAlert({909, "No Internet Connection", "", {}, false});
+    EXPECT_EQ(dialogs.banner().value("message").toString(), "First");
+    EXPECT_EQ(dialogs.banner().value("kind").toString(), "banner");
+    EXPECT_EQ(dialogs.current().value("id").toInt(), 909) << "a banner held back an alert";
+
+    dialogs.dismissAll(); // a banner's owner pairs every close with a banner it showed
+    dialogs.chooseBanner(2);
+    EXPECT_TRUE(alerts.isEmpty());
+    dialogs.chooseBanner(1);
+    EXPECT_EQ(dialogs.banner().value("message").toString(), "Second");
+    dialogs.chooseBanner(0);
+    EXPECT_TRUE(dialogs.banner().isEmpty());
+    EXPECT_EQ(alerts, (QList<std::pair<int, int>>{{7001, 1}, {7001, 0}}));
+}
+
+// A sheet lists its positive choice first and its cancel choice last; an alert the other way round.
+TEST_F(QmlDialogsTest, EachButtonIsStyledByItsPlace)
+{
+    struct Case {
+        bool sheet;
+        QStringList buttons, styles;
+    };
+    const QList<Case> cases = {
+        {true, {"Visit now", "Visit later"}, {"positive", "cancel"}},
+        {true, {"Mail", "Copy", "Cancel"}, {"positive", "default", "cancel"}},
+        {true, {"OK"}, {"positive"}},
+        {false, {"Cancel", "Delete"}, {"cancel", "positive"}},
+        {false, {"No", "Later", "Yes"}, {"cancel", "default", "positive"}},
+        {false, {}, {"positive"}},
+    };
+    for (const Case& c : cases) {
+        if (c.sheet)
+            dialogs.showSheet("", c.buttons);
+        else
+            dialogs.showAlert({1, "", "", c.buttons, false});
+        EXPECT_EQ(dialogs.current().value("styles").toStringList(), c.styles) << c.buttons.join(", ").toStdString();
+        dialogs.choose(0);
+    }
+}

@@ -308,3 +308,40 @@ TEST(MainViewTabs, TabsHandedOutAfterTheAdvertisementReplaceTheEmptyOnes)
     EXPECT_EQ(tabs->selectedIndex(), 1);
     EXPECT_EQ(WebViewManager::instance().html(), tabs->last()->activeView());
 }
+
+// A blank view's tab shows nothing of the page that was on screen: the page's web view floats
+// above the window's views and would stay there otherwise, also when the viewport moves.
+TEST(BlindTab, HidesThePageUntilThePageTabComesBack)
+{
+    TestPlatform platform;
+    Json blind = {{"label", "Blank"}, {"icon", "b.png"}, {"type", ViewKinds::BLIND}, {"active", true}};
+    ViewManager::instance().setMain(Json::array({entry("News", "newsfeed"), blind}));
+    SubmenuView::instance();
+    MainView& main = MainView::instance();
+    EnvironmentData::instance().setAdVisible(false);
+    platform.scheduler.advance(1000);
+    TarvelAppTabbedNavigator* tabs = main.tabbedNavigator();
+    ASSERT_TRUE(tabs);
+    auto& host = WebViewManager::instance();
+    const auto onScreen = [&] { return platform.webViews.last() && platform.webViews.last()->rect.width() > 0; };
+
+    tabs->select(0);
+    platform.scheduler.advance(1000);
+    FakeWebView* page = platform.webViews.last();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(onScreen());
+
+    tabs->select(1);
+    EXPECT_FALSE(onScreen()) << "the page stayed over the blank view";
+    host.setViewportOffset(-100); // the side menu slides, the window is resized...
+    platform.webViews.surface = QSize(1600, 2560);
+    host.updateViewport();
+    platform.scheduler.advance(1000); // ...and a late uncover of the page view fires
+    EXPECT_FALSE(onScreen()) << "the page came back over the blank view";
+
+    host.setViewportOffset(0);
+    tabs->select(0);
+    EXPECT_EQ(platform.webViews.last(), page) << "the page view kept its web view";
+    EXPECT_EQ(page->rect.topLeft(), host.viewport().topLeft());
+    EXPECT_EQ(page->rect.width(), 1600) << "the page kept the window's old width";
+}

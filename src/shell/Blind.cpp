@@ -1,0 +1,5 @@
+#include "shell/Blind.h"
+
+#include "bridge/WebViewManager.h"
+
+void Blind::addedToStage() { WebViewManager::instance().setCovered(true); }
