@@ -4,6 +4,7 @@
 // 2,000 articles. Baseline: curl fetching the same requests ten at a time.
 // Prints one JSON row per figure (see scripts/bench.sh). Usage: node startup.mjs BUILD [runs]
 import { spawn, execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,6 +15,10 @@ const build = process.argv[2];
 const runs = Number(process.argv[3] || 3);
 const work = mkdtempSync(join(tmpdir(), 'tarvel-bench-startup.'));
 const LIMIT_MS = 30000;
+// The demo server's admin routes want this token; its log shows no credentials, so the curl
+// baseline sends the sample game's Basic header where the log says the app sent it.
+const ADMIN_TOKEN = randomBytes(16).toString('hex');
+const APP_AUTH = 'Basic ' + Buffer.from('7:com.tarvel.mobile.demo').toString('base64');
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.floor((s.length - 1) / 2)] : null; };
 const row = (r) => console.log(JSON.stringify({ bench: 'startup', ...r }));
@@ -30,7 +35,7 @@ function dataFolder(generated) {
 
 // The demo server with a package key made for this run, as in scripts/demo.sh.
 function startServer(data) {
-  const args = ['--port', '0', '--data', data, '--db', join(work, `accounts-${Date.now()}.db`)];
+  const args = ['--port', '0', '--data', data, '--db', join(work, `accounts-${Date.now()}.db`), '--admin-token', ADMIN_TOKEN];
   let publicKey = '';
   try {
     const pem = join(work, 'package-key.pem');
@@ -83,7 +88,7 @@ function launch(storage, settings) {
 }
 
 async function call(origin, method, path) {
-  const r = await fetch(origin + path, { method });
+  const r = await fetch(origin + path, { method, headers: { 'X-Admin-Token': ADMIN_TOKEN } });
   return r.ok && method === 'GET' ? r.json() : null;
 }
 
@@ -95,7 +100,7 @@ async function curlSeconds(origin) {
   for (const r of log.requests || []) {
     if (r.method !== 'GET') continue;
     config += `url = "${origin}${r.path}${r.query ? '?' + r.query : ''}"\noutput = "${out}/${n++}"\n`;
-    if (r.headers && r.headers.Authorization) config += `header = "Authorization: ${r.headers.Authorization}"\n`;
+    if (r.appAuth) config += `header = "Authorization: ${APP_AUTH}"\n`;
   }
   writeFileSync(join(out, 'curl.cfg'), config);
   const times = [];

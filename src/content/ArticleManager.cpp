@@ -94,7 +94,7 @@ void ArticleManager::startDatarun()
 
 void ArticleManager::request(const QString& address, int source, QString (ArticleManager::*process)(const Json&))
 {
-    HttpRequest r = HttpRequest::get(QUrl(address));
+    HttpRequest r = HttpRequest::get(QUrl(address)).limits(HttpRequest::ListBytes, HttpRequest::ListDeadlineMs);
     r.timeoutMs = requestTimeoutMs_;
     const auto [name, value] = BaseManager::getAuthHeader();
     r.header(name, value);
@@ -447,7 +447,7 @@ void ArticleManager::repairMissingImages()
         return;
     updateLocalArticles();
     const QUrl address(TarvelConstants::instance().ARTICLES + QString::number(app) + ".json?id=" + missing.join(','));
-    HttpRequest reload = HttpRequest::get(address);
+    HttpRequest reload = HttpRequest::get(address).limits(HttpRequest::ListBytes, HttpRequest::ListDeadlineMs);
     reload.timeoutMs = requestTimeoutMs_;
     QPointer<ArticleManager> self(this);
     HttpClient::instance().send(reload, [self](const HttpResponse& response) {

@@ -47,7 +47,7 @@ void SystemDownloadManager::unpack(const QString& archive, const QUrl& address)
     // Template code runs in the pages: only an archive signed like the package list is unpacked.
     QUrl signature = address;
     signature.setPath(address.path() + ".sig");
-    HttpRequest request = HttpRequest::get(signature);
+    HttpRequest request = HttpRequest::get(signature).limits(HttpRequest::SignatureBytes);
     signatures_.send(request, [this, archive, key](const HttpResponse& response) {
         const auto bytes = AtomicFile::read(archive);
         if (response.ok && bytes && PackageSignature::verify(*bytes, response.body, key)) {
@@ -75,10 +75,10 @@ void SystemDownloadManager::extract(const QString& archive)
     // Never straight into the template's folder: an unpacking cut off by a full disk or a kill
     // would leave cut files there, and the folder's new time would keep the check from
     // fetching the archive again.
-    const QString templates = HTMLManager::instance().templates();
-    const Unpacking unpacking{archive, templates + "/." + name + ".unpacking", templates + '/' + name};
+    const HTMLManager& html = HTMLManager::instance();
+    const Unpacking unpacking{archive, html.templateStaging(name), html.templates() + '/' + name};
     QDir(unpacking.staging).removeRecursively(); // what a cut-off unpacking left
-    extractions_.insert(extractor.extract(archive, unpacking.staging), unpacking);
+    extractions_.insert(extractor.extract(archive, unpacking.staging, ZipExtractor::TEMPLATE), unpacking);
 }
 
 void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int refused)
@@ -88,8 +88,10 @@ void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int
         return;
     const Unpacking unpacking = it.value();
     extractions_.erase(it);
+    // The folder takes the archive's time only once the merge is whole (the template check
+    // sends it); a kill before that leaves the staging folder, which makes the check ask anew.
     if (ok)
-        ok = FolderMerge::moveInto(unpacking.staging, unpacking.target);
+        ok = FolderMerge::moveInto(unpacking.staging, unpacking.target, QFileInfo(unpacking.archive).lastModified());
     else
         QDir(unpacking.staging).removeRecursively();
     finishUnpack(unpacking.archive, ok, refused);

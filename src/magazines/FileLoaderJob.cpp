@@ -50,7 +50,7 @@ void FileLoaderJob::startDownload()
         fail();
         return;
     }
-    reply_ = HttpClient::instance().start(HttpRequest::get(QUrl(address_)));
+    reply_ = HttpClient::instance().start(HttpRequest::get(QUrl(address_)).limits(ArchiveBytes, ArchiveDeadlineMs));
     // Without a bound the network thread reads ahead of the disk and the whole archive can pile
     // up in memory; 2 MB keeps the transfer near full speed.
     reply_->setReadBufferSize(ReadBufferBytes);
@@ -69,7 +69,8 @@ void FileLoaderJob::onReadyRead()
 void FileLoaderJob::onFinished()
 {
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply_->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const bool ok = reply_->error() == QNetworkReply::NoError && !HttpClient::overLimit(reply_) && status >= 200
+        && status < 300;
     if (ok)
         onReadyRead();
     if (!file_)

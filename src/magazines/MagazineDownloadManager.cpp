@@ -212,7 +212,7 @@ void MagazineDownloadManager::fetchCover(const Issue& issue, const QString& fold
     }
     const QUrl address(JsonText::string(issue.details, "path") + idText(issue.details.value("issueid", Json())) + '/' + cover);
     const QString file = folder + '/' + cover;
-    HttpClient::instance().send(HttpRequest::get(address), [this, file](const HttpResponse& r) {
+    HttpClient::instance().send(HttpRequest::get(address).limits(CoverBytes), [this, file](const HttpResponse& r) {
         // A cover that cannot be fetched leaves the issue readable: the dialog closes all the same.
         if (r.ok && AtomicFile::write(file, r.body))
             SystemServices::instance().excludeFromBackup(file);

@@ -17,6 +17,8 @@ class FileLoaderJob;
 class MagazineDownloadManager : public QObject {
     Q_OBJECT
 public:
+    static constexpr qint64 CoverBytes = 16LL << 20; // a cover image, held in memory until written
+
     MagazineDownloadManager();
     ~MagazineDownloadManager() override;
     static MagazineDownloadManager& instance();

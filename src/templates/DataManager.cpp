@@ -106,7 +106,8 @@ void DataManager::init()
     QDir().mkpath(storage());
     SystemServices::instance().excludeFromBackup(storage());
     const QUrl address(TarvelConstants::instance().APPLICATION + KeyProvider::appid() + ".json");
-    HttpClient::instance().send(HttpRequest::get(address), [this](const HttpResponse& r) { updateHandler(r); });
+    HttpClient::instance().send(HttpRequest::get(address).limits(HttpRequest::ApplicationDataBytes, HttpRequest::ListDeadlineMs),
+        [this](const HttpResponse& r) { updateHandler(r); });
 }
 
 void DataManager::updateHandler(const HttpResponse& response)
@@ -262,8 +263,7 @@ void DataManager::checkTemplate()
         SystemDownloadManager::instance().checkQueue();
         return;
     }
-    const QFileInfo folder(HTMLManager::instance().templates() + '/' + name);
-    const qint64 modified = folder.isDir() ? folder.lastModified().toSecsSinceEpoch() : 0;
+    const qint64 modified = HTMLManager::instance().templateTime(name);
     const QUrl address(TarvelConstants::instance().TEMPLATE_SERVICE + QString::fromLatin1(QUrl::toPercentEncoding(name))
         + ".json?modified=" + QString::number(modified));
     HttpClient::instance().send(HttpRequest::get(address), [this](const HttpResponse& r) { templateChecked(r); });

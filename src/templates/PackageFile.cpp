@@ -96,7 +96,7 @@ void PackageFile::load(bool fromInstall)
         return;
     }
     auto self = shared_from_this();
-    HttpClient::instance().send(HttpRequest::get(QUrl(serverAddress())),
+    HttpClient::instance().send(HttpRequest::get(QUrl(serverAddress())).limits(HttpRequest::PackageFileBytes),
         [self](const HttpResponse& response) { self->loadHandler(response.ok, response.body, false); });
 }
 

@@ -91,7 +91,7 @@ void PackageManager::loadRemote()
         if (BuildSettings::instance().packageKey.isEmpty())
             return packageLoadHandler(answer.body, false);
         // A signing key is set: the list counts only with its detached signature.
-        HttpClient::instance().send(HttpRequest::get(QUrl(list.toString() + ".sig")),
+        HttpClient::instance().send(HttpRequest::get(QUrl(list.toString() + ".sig")).limits(HttpRequest::SignatureBytes),
             [this, body = answer.body](const HttpResponse& signature) {
                 if (signature.ok && PackageSignature::verify(body, signature.body, BuildSettings::instance().packageKey))
                     packageLoadHandler(body, false);

@@ -88,7 +88,7 @@ TEST_F(ContentDatarun, TwoRunsThenARestartRepairsAMissingMainImage)
             ASSERT_EQ(logged.size(), 1u) << list.toStdString();
             EXPECT_EQ(param(logged[0], "since"), "0");
             EXPECT_EQ(logged[0]["status"], 200);
-            EXPECT_EQ(logged[0]["headers"].value("Authorization", ""), "Basic " + QByteArray("7:com.tarvel.mobile.demo").toBase64().toStdString());
+            EXPECT_TRUE(logged[0].value("appAuth", false)) << "the app's Basic header";
         }
         EXPECT_EQ(server.requestsTo(Social)[0]["query"], "since=0&v=2");
 

@@ -26,9 +26,11 @@ bool isPlainEntry(archive_entry* entry)
     return (type == AE_IFREG || type == AE_IFDIR) && !archive_entry_hardlink(entry) && !archive_entry_symlink(entry);
 }
 
-// Copies the entry's data; false on a damaged archive.
-bool copyData(archive* in, archive* out, QString& error)
+// Copies the entry's data; false on a damaged archive or once a limit is passed. total counts
+// the bytes of the archive's entries so far.
+bool copyData(archive* in, archive* out, const ZipExtractor::Limits& limits, qint64& total, QString& error)
 {
+    qint64 entryBytes = 0;
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
@@ -39,6 +41,15 @@ bool copyData(archive* in, archive* out, QString& error)
         // A warning here is an entry whose bytes do not match their checksum: damaged too.
         if (r != ARCHIVE_OK) {
             error = QString::fromUtf8(archive_error_string(in));
+            return false;
+        }
+        // Counted as it unpacks: the sizes a zip announces can lie.
+        entryBytes += qint64(size);
+        total += qint64(size);
+        if (entryBytes > limits.fileBytes || total > limits.totalBytes) {
+            error = QStringLiteral("the archive unpacks past its limit of %1 bytes per file, %2 in all")
+                        .arg(limits.fileBytes)
+                        .arg(limits.totalBytes);
             return false;
         }
         // A failed write(2), a full disk among others, is only a warning to libarchive.
@@ -67,9 +78,14 @@ LibarchiveZipExtractor::~LibarchiveZipExtractor()
 
 int LibarchiveZipExtractor::extract(const QString& archivePath, const QString& folder)
 {
+    return extract(archivePath, folder, ISSUE);
+}
+
+int LibarchiveZipExtractor::extract(const QString& archivePath, const QString& folder, const Limits& limits)
+{
     const int ticket = next_++;
-    QMetaObject::invokeMethod(context_, [this, ticket, archivePath, folder] {
-        const Result r = unpack(archivePath, folder);
+    QMetaObject::invokeMethod(context_, [this, ticket, archivePath, folder, limits] {
+        const Result r = unpack(archivePath, folder, limits);
         QMetaObject::invokeMethod(this, [this, ticket, r] { emit finished(ticket, r.ok, r.error, r.refused); },
             Qt::QueuedConnection);
     }, Qt::QueuedConnection);
@@ -89,8 +105,10 @@ bool LibarchiveZipExtractor::isSafeEntryName(const QString& name)
     return true;
 }
 
-LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& archivePath, const QString& folder)
+LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& archivePath, const QString& folder,
+    const Limits& limits)
 {
+    qint64 total = 0;
     Result result;
     if (!QDir().mkpath(folder)) {
         result.error = "cannot create " + folder;
@@ -122,13 +140,17 @@ LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& arc
             ++result.refused;
             continue;
         }
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limits.fileBytes) {
+            result.error = QStringLiteral("%1 announces %2 bytes, past the limit").arg(name).arg(archive_entry_size(entry));
+            return result;
+        }
         const QByteArray target = (base + '/' + name).toLocal8Bit();
         archive_entry_set_pathname(entry, target.constData());
         if (archive_write_header(out.get(), entry) < ARCHIVE_WARN) {
             ++result.refused;
             continue;
         }
-        if (!copyData(in.get(), out.get(), result.error))
+        if (!copyData(in.get(), out.get(), limits, total, result.error))
             return result;
         if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN) {
             result.error = QString::fromUtf8(archive_error_string(out.get()));

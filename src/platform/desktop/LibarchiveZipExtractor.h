@@ -14,14 +14,17 @@ public:
     ~LibarchiveZipExtractor() override;
 
     int extract(const QString& archive, const QString& folder) override;
+    int extract(const QString& archive, const QString& folder, const Limits& limits) override;
 
     struct Result {
         bool ok = false;
         QString error;
         int refused = 0;
     };
-    // The extraction itself, on the calling thread.
-    static Result unpack(const QString& archive, const QString& folder);
+    // The extraction itself, on the calling thread. An entry that announces or unpacks more
+    // than limits.fileBytes, or entries that unpack more than limits.totalBytes together, fail
+    // it where they pass the limit.
+    static Result unpack(const QString& archive, const QString& folder, const Limits& limits = ISSUE);
     // True for a relative name of plain parts, none of them "..".
     static bool isSafeEntryName(const QString& name);
 

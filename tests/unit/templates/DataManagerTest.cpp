@@ -365,6 +365,19 @@ TEST_F(DataManagerSync, TheTemplateCheckOfAnExistingFolderSendsItsModificationTi
     EXPECT_EQ(templateQueries[0], "demo?modified=" + std::to_string(seconds));
 }
 
+TEST_F(DataManagerSync, AFolderThatAMergeWasCutOffInIsCheckedAsIfItWereMissing)
+{
+    // A kill during the merge: part of the archive's files are in, and the folder's time is
+    // that of the last rename, newer than the archive; the staging folder is still there.
+    const QString templates = platform.folders.storage() + "/templates";
+    TestFiles::write(templates + "/demo/colors.json", "new");
+    TestFiles::write(templates + "/demo/template.json", "old");
+    TestFiles::write(HTMLManager::instance().templateStaging("demo") + "/template.json", "new");
+    ASSERT_TRUE(runUntilHandedOut());
+    ASSERT_EQ(templateQueries.size(), 1u);
+    EXPECT_EQ(templateQueries[0], "demo?modified=0") << "the archive must be fetched again";
+}
+
 TEST_F(DataManagerSync, ATemplateCheckAnswerWithAnArchiveQueuesIt)
 {
     std::atomic<int> archiveRequests = 0;
