@@ -11,7 +11,7 @@
 
 namespace {
 
-// An archive whose directory is whole but one entry's data cannot be read back as written.
+// An archive whose directory is whole but one entry cannot be read back as written.
 QByteArray damaged(const std::function<void(QByteArray& zip, qsizetype dataAt)>& damage)
 {
     QByteArray zip = ZipBuilder().file("a.txt", QByteArray(50000, 'a') + QByteArray(50000, 'b')).file("b.txt", "b").bytes();
@@ -34,6 +34,10 @@ TEST(ZipEntryDamage, AnEntryWhoseDataCannotBeReadFailsTheExtraction)
              zip[8] = 97; // the local header's method
              const qsizetype central = zip.indexOf(QByteArray("PK\x01\x02", 4));
              zip[central + 10] = 97;
+         })},
+        {"the second entry's own header overwritten", damaged([](QByteArray& zip, qsizetype) {
+             const qsizetype second = zip.indexOf(QByteArray("PK\x03\x04", 4), 4);
+             zip.replace(second, 4, "XXXX");
          })},
     };
     for (const Case& c : cases) {
