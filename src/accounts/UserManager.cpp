@@ -8,6 +8,7 @@
 #include "core/ErrorHandler.h"
 #include "core/KeyProvider.h"
 #include "core/LanguageManager.h"
+#include "core/Log.h"
 #include "core/TarvelConstants.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -305,6 +306,7 @@ void UserManager::request(const HttpRequest& req, const QString& waitText, Answe
                                          const HttpResponse& r) {
         if (!self)
             return;
+        qCDebug(lcAccounts).noquote() << "account request answered:" << Log::outcome(r);
         if (!r.ok) {
             if (onFailure)
                 onFailure();

@@ -10,6 +10,7 @@
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
+#include "core/Log.h"
 #include "platform/Dialogs.h"
 #include "platform/NativeApplication.h"
 #include "platform/Scheduler.h"
@@ -121,7 +122,7 @@ void WebViewManager::listen(NativeWebView* web)
         connect(web, &NativeWebView::locationChanging, this, &WebViewManager::onLocationChanging, Qt::DirectConnection),
         connect(web, &NativeWebView::locationChanged, this, &WebViewManager::onLocationChange),
         connect(web, &NativeWebView::loadComplete, this, &WebViewManager::onLocationChange),
-        connect(web, &NativeWebView::loadError, this, [this](const QString&, int code) { onLoadError(code); }),
+        connect(web, &NativeWebView::loadError, this, [this](const QString& address, int code) { onLoadError(address, code); }),
     };
 }
 
@@ -153,14 +154,18 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
 void WebViewManager::handleAppCall(const NativeWebView::LocationChanging& change)
 {
     const AppCallGate::Origin origin = AppCallGate::originOf(change.page, change.mainFrame, change.redirect);
-    if (origin == AppCallGate::Origin::Refused)
+    if (origin == AppCallGate::Origin::Refused) {
+        qCWarning(lcBridge).noquote() << "app-call refused from" << Log::address(change.page);
         return;
+    }
     const auto command = AppCallDecoder::decode(change.address);
     if (!command)
         return;
     const QString action = JsonText::string(*command, "action");
-    if (!AppCallGate::allows(origin, action))
+    if (!AppCallGate::allows(origin, action)) {
+        qCWarning(lcBridge).noquote() << "app-call" << action << "refused from" << Log::address(change.page);
         return;
+    }
     AppCallCommands::instance().run(*command);
 }
 
@@ -171,8 +176,10 @@ void WebViewManager::onLocationChange(const QString& address)
         html_->locationChangeHandler();
 }
 
-void WebViewManager::onLoadError(int code)
+void WebViewManager::onLoadError(const QString& address, int code)
 {
+    if (code != NativeWebView::CANCELLED)
+        qCWarning(lcBridge).noquote() << "page failed to load:" << Log::address(address) << "error" << code;
     if (!html_)
         return;
     NativeWebView* current = web();

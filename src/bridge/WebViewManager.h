@@ -93,7 +93,7 @@ private:
     void unlisten();
     void onLocationChanging(NativeWebView::LocationChanging* change);
     void onLocationChange(const QString& address);
-    void onLoadError(int code);
+    void onLoadError(const QString& address, int code);
     void handleAppCall(const NativeWebView::LocationChanging& change);
     void checkHomeButton(const QString& address);
     void showWaitDialog();

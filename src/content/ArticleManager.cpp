@@ -7,6 +7,7 @@
 #include "core/BaseManager.h"
 #include "core/Configuration.h"
 #include "core/ErrorHandler.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "downloads/ContentDownloadManager.h"
@@ -99,9 +100,10 @@ void ArticleManager::request(const QString& address, int source, QString (Articl
     const auto [name, value] = BaseManager::getAuthHeader();
     r.header(name, value);
     QPointer<ArticleManager> self(this);
-    HttpClient::instance().send(r, [self, source, process](const HttpResponse& response) {
+    HttpClient::instance().send(r, [self, address, source, process](const HttpResponse& response) {
         if (!self)
             return;
+        qCDebug(lcContent).noquote() << "content list" << Log::address(address) << "answered:" << Log::outcome(response);
         if (response.ok) {
             const auto list = JsonText::parse(response.body);
             QString error = list ? (self->*process)(*list) : QStringLiteral("the list is not JSON");

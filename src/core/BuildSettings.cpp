@@ -4,8 +4,13 @@
 #include "core/AtomicFile.h"
 #include "core/Base64.h"
 #include "core/Json.h"
+#include "core/KnownMembers.h"
 
 namespace {
+
+const QStringList MEMBERS = {"server", "package", "forum", "credentialPrefix", "thumbnailHost", "cloudMessaging",
+    "packageKey"};
+const QStringList CLOUD_MESSAGING_MEMBERS = {"senderId", "projectNumber", "projectId", "apiKey"};
 
 bool readText(const Json& object, const char* key, bool required, QString& out, QString& error)
 {
@@ -54,14 +59,18 @@ bool BuildSettings::load(const QString& path, BuildSettings& settings, QString& 
 
 bool BuildSettings::parse(const QByteArray& text, BuildSettings& s, QString& error)
 {
-    const auto json = JsonText::parse(text);
-    if (!json || !json->is_object()) {
+    const auto json = JsonText::parse(text, error);
+    if (!json) {
+        error = "not JSON " + error;
+        return false;
+    }
+    if (!json->is_object()) {
         error = "not a JSON object";
         return false;
     }
     const Json& o = *json;
-    if (!readBase(o, "server", s.server, error) || !readBase(o, "package", s.package, error)
-        || !readBase(o, "forum", s.forum, error) || !readText(o, "credentialPrefix", false, s.credentialPrefix, error)
+    if (!KnownMembers::check(o, MEMBERS, "", error) || !readBase(o, "server", s.server, error)
+        || !readBase(o, "package", s.package, error) || !readBase(o, "forum", s.forum, error) || !readText(o, "credentialPrefix", false, s.credentialPrefix, error)
         || !readText(o, "thumbnailHost", true, s.thumbnailHost, error)
         || !readText(o, "packageKey", false, s.packageKey, error))
         return false;
@@ -77,7 +86,8 @@ bool BuildSettings::parse(const QByteArray& text, BuildSettings& s, QString& err
         error = "member \"cloudMessaging\" must be an object";
         return false;
     }
-    return readText(*cm, "senderId", true, s.cloudMessaging.senderId, error)
+    return KnownMembers::check(*cm, CLOUD_MESSAGING_MEMBERS, "cloudMessaging", error)
+        && readText(*cm, "senderId", true, s.cloudMessaging.senderId, error)
         && readText(*cm, "projectNumber", true, s.cloudMessaging.projectNumber, error)
         && readText(*cm, "projectId", true, s.cloudMessaging.projectId, error)
         && readText(*cm, "apiKey", true, s.cloudMessaging.apiKey, error);

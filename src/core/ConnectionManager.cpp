@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/DialogCodes.h"
 #include "core/HttpClient.h"
+#include "core/Log.h"
 #include "core/TarvelConstants.h"
 #include "platform/Dialogs.h"
 
@@ -37,6 +38,8 @@ void ConnectionManager::setOnline(bool online)
     if (online == online_)
         return;
     online_ = online;
+    if (!online)
+        qCWarning(lcStartup).noquote() << "server unreachable:" << TarvelConstants::instance().IMAGEBASE + "beacon.json";
     emit onlineChanged();
 }
 

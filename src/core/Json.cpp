@@ -12,6 +12,19 @@ std::optional<Json> parse(const QByteArray& text)
     return value;
 }
 
+std::optional<Json> parse(const QByteArray& text, QString& error)
+{
+    try {
+        return Json::parse(text.constBegin(), text.constEnd());
+    } catch (const Json::parse_error& e) {
+        // nlohmann's message: "[json.exception.parse_error.101] parse error at line 2, column 7: ..."
+        const QString message = QString::fromUtf8(e.what());
+        const qsizetype at = message.indexOf("at line ");
+        error = at < 0 ? message : message.mid(at);
+        return std::nullopt;
+    }
+}
+
 QByteArray dump(const Json& value, int indent)
 {
     const std::string text = value.dump(indent, ' ', false, Json::error_handler_t::replace);

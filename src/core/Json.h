@@ -13,6 +13,8 @@ using Json = nlohmann::ordered_json;
 namespace JsonText {
 // Parses without throwing; nothing for text that is not JSON.
 std::optional<Json> parse(const QByteArray& text);
+// The same; for text that is not JSON, error says where and why ("at line 2, column 7: ...").
+std::optional<Json> parse(const QByteArray& text, QString& error);
 QByteArray dump(const Json& value, int indent = -1);
 QString string(const Json& object, const char* key, const QString& fallback = {});
 // A JSON integer within int's range; nothing for anything else (1.5, 2^32 + 1, 2^64 - 1, text).

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/BuildSettings.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "downloads/DownloadWorker.h"
 #include "downloads/FileTransfer.h"
@@ -254,5 +255,6 @@ void DownloadJob::fail()
         return;
     if (!local_.isEmpty())
         QFile::remove(local_);
+    qCDebug(lcDownloads).noquote() << "download failed:" << Log::address(requestAddress());
     emit downloadError(this);
 }

@@ -6,6 +6,7 @@
 #include "core/Configuration.h"
 #include "core/ErrorHandler.h"
 #include "core/FolderMerge.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "downloads/DownloadJob.h"
 #include "platform/Scheduler.h"
@@ -48,12 +49,13 @@ void SystemDownloadManager::unpack(const QString& archive, const QUrl& address)
     QUrl signature = address;
     signature.setPath(address.path() + ".sig");
     HttpRequest request = HttpRequest::get(signature).limits(HttpRequest::SignatureBytes);
-    signatures_.send(request, [this, archive, key](const HttpResponse& response) {
+    signatures_.send(request, [this, archive, address, key](const HttpResponse& response) {
         const auto bytes = AtomicFile::read(archive);
         if (response.ok && bytes && PackageSignature::verify(*bytes, response.body, key)) {
             extract(archive);
             return;
         }
+        qCWarning(lcPackage).noquote() << "template archive refused: no valid signature:" << Log::address(address.toString());
         ErrorHandler::handle("template archive refused: no valid signature", ErrorHandler::DATAMANAGER);
         finishUnpack(archive, false, 0);
     });

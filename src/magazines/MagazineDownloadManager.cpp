@@ -6,6 +6,7 @@
 #include "core/BuildSettings.h"
 #include "core/DialogCodes.h"
 #include "core/ErrorHandler.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "magazines/FileExtractor.h"
@@ -64,9 +65,11 @@ void MagazineDownloadManager::downloadIssue(const QString& issueId)
 
 void MagazineDownloadManager::onDetails(const QString& issueId, Json record, const HttpResponse& response)
 {
-    // Details that cannot be read end the request quietly; the user may ask again.
-    if (!response.ok)
+    // Details that cannot be read end the request; the user may ask again.
+    if (!response.ok) {
+        qCWarning(lcMagazines).noquote() << "issue" << issueId << "details not loaded:" << Log::outcome(response);
         return;
+    }
     const auto answer = JsonText::parse(response.body);
     if (!answer || !answer->is_object() || !answer->contains("issue") || !(*answer)["issue"].is_array()
         || (*answer)["issue"].empty() || !(*answer)["issue"].back().is_object())

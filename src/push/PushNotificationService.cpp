@@ -8,6 +8,7 @@
 #include "core/EnvironmentData.h"
 #include "core/HttpClient.h"
 #include "core/LanguageManager.h"
+#include "core/Log.h"
 #include "core/TarvelConstants.h"
 #include "platform/Dialogs.h"
 #include "platform/Scheduler.h"
@@ -68,6 +69,7 @@ void PushNotificationService::loadSubscribedTopics()
         QUrl::StrictMode);
     QPointer<PushNotificationService> self(this);
     HttpClient::instance().send(HttpRequest::get(url), [self, generation](const HttpResponse& r) {
+        qCDebug(lcPush).noquote() << "subscribed topics answered:" << Log::outcome(r);
         if (self && r.ok)
             self->topicListAnswered(generation, r.body);
     });

@@ -7,6 +7,7 @@
 #include "core/ErrorHandler.h"
 #include "core/KeyProvider.h"
 #include "core/LanguageManager.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "core/TarvelConstants.h"
 #include "core/VersionManager.h"
@@ -112,6 +113,9 @@ void DataManager::init()
 
 void DataManager::updateHandler(const HttpResponse& response)
 {
+    if (!response.ok)
+        qCWarning(lcData).noquote() << (response.status == 404 ? "no application data for the app id" : "application data not loaded for")
+                                    << KeyProvider::appid() << Log::outcome(response);
     if (response.ok) {
         if (auto document = JsonText::parse(response.body))
             processAndStore(*document, TarvelConstants::instance().IMAGEBASE);

@@ -6,6 +6,7 @@
 #include "core/BuildSettings.h"
 #include "core/HttpClient.h"
 #include "core/KeyProvider.h"
+#include "core/Log.h"
 #include "core/SafePath.h"
 #include "platform/SystemServices.h"
 #include "templates/HTMLManager.h"
@@ -106,6 +107,8 @@ void PackageFile::loadHandler(bool ok, const QByteArray& bytes, bool fromInstall
     if (ok && !fromInstall && !BuildSettings::instance().packageKey.isEmpty())
         ok = !sha256.isEmpty()
             && QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() == sha256.toLower().toLatin1();
+    if (!ok && !fromInstall && !BuildSettings::instance().packageKey.isEmpty())
+        qCWarning(lcPackage).noquote() << "package file refused: its digest is not the signed list's:" << serverAddress();
     if (ok) {
         content = QString::fromUtf8(bytes);
         checkShipped();

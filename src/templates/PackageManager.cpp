@@ -6,6 +6,7 @@
 #include "core/BuildSettings.h"
 #include "core/HttpClient.h"
 #include "core/KeyProvider.h"
+#include "core/Log.h"
 #include "core/TarvelConstants.h"
 #include "platform/Folders.h"
 #include "platform/SystemServices.h"
@@ -86,8 +87,10 @@ void PackageManager::loadRemote()
 {
     const QUrl list(BASE + "package.json");
     HttpClient::instance().send(HttpRequest::get(list), [this, list](const HttpResponse& answer) {
-        if (!answer.ok)
+        if (!answer.ok) {
+            qCWarning(lcPackage).noquote() << "package list not loaded:" << list.toString() << Log::outcome(answer);
             return remoteListFailed();
+        }
         if (BuildSettings::instance().packageKey.isEmpty())
             return packageLoadHandler(answer.body, false);
         // A signing key is set: the list counts only with its detached signature.
@@ -95,8 +98,10 @@ void PackageManager::loadRemote()
             [this, body = answer.body](const HttpResponse& signature) {
                 if (signature.ok && PackageSignature::verify(body, signature.body, BuildSettings::instance().packageKey))
                     packageLoadHandler(body, false);
-                else
+                else {
+                    qCWarning(lcPackage) << "package list refused: no valid signature for the settings' packageKey";
                     remoteListFailed();
+                }
             });
     });
 }

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 // Every account action of the pages, one after the other in one run of the real app: what the
-// user is shown, what "user.json" holds, and that no secret reaches the record or stdout.
+// user is shown, what "user.json" holds, and that no secret reaches the record, stdout or a log line.
 namespace {
 
 const char* PASSWORD = "e2e-secret-pw";
@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.started());
-        app = std::make_unique<DrivenApp>(server);
+        // Every category's debug output, the pages' console and Qt's own: none may carry a secret.
+        app = std::make_unique<DrivenApp>(server, QStringList{"--log", "all"});
         // The record is written once the content has come in for the first time.
         ASSERT_TRUE(app->waitUntil([&] { return TestFiles::exists(app->storage() + "/user.json"); }, 90000));
     }
@@ -136,7 +137,8 @@ TEST_F(AccountFlow, EveryAccountActionOfThePagesInTheRunningApp)
     // No secret anywhere it could be read: the passwords, and of the 40-digit values the
     // sign-in handed over only the token, never the token secret.
     const QByteArray record = TestFiles::read(app->storage() + "/user.json");
-    for (const QByteArray& seen : {app->output(), record}) {
+    ASSERT_TRUE(app->errors().contains("tarvel.accounts: ")) << "the account requests were logged";
+    for (const QByteArray& seen : {app->output(), app->errors(), record}) {
         EXPECT_FALSE(seen.contains(PASSWORD));
         EXPECT_FALSE(seen.contains(DEMO_PASSWORD));
         auto hex = QRegularExpression("[0-9a-f]{40}").globalMatch(QString::fromUtf8(seen));

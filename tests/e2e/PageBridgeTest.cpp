@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -54,11 +55,7 @@ public:
         app_.kill();
         app_.waitForFinished();
     }
-    void start(const QStringList& arguments)
-    {
-        app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app_.start(TARVEL_APP, QStringList{"--headless"} + arguments);
-    }
+    void start(const QStringList& arguments) { app_.start(TARVEL_APP, QStringList{"--headless"} + arguments); }
     // Reads output until done() holds; false when the app ends first or after timeoutMs.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
     {
@@ -70,6 +67,9 @@ public:
             if (timer.elapsed() > timeoutMs || app_.state() == QProcess::NotRunning)
                 return false;
             app_.waitForReadyRead(200);
+            const QByteArray more = app_.readAllStandardError();
+            std::fwrite(more.constData(), 1, size_t(more.size()), stderr); // still seen in the test's output
+            errors += more;
             while (app_.canReadLine())
                 if (auto json = JsonText::parse(app_.readLine().trimmed()))
                     lines.push_back(*json);
@@ -86,6 +86,7 @@ public:
     }
 
     std::vector<Json> lines;
+    QByteArray errors; // the app's stderr so far
 
 private:
     QProcess app_;
@@ -129,8 +130,12 @@ TEST_F(PageBridge, PagesReachTheDialogsAndTheTabsButARemotePageReachesNothing)
         const auto paths = remote.paths();
         return std::find(paths.begin(), paths.end(), "/remote.html") != paths.end();
     }));
-    // The remote page sends its app-call as soon as it has loaded; give it that time.
-    EXPECT_FALSE(app.toastSeen("e2e remote", 3000));
+    // The remote page sends its app-call as soon as it has loaded: refused, and said so with the
+    // page's address but not the call's payload.
+    const QByteArray refused = "tarvel.bridge: app-call refused from " + remote.origin().toUtf8() + "/remote.html";
+    EXPECT_TRUE(app.waitUntil([&] { return app.errors.contains(refused); })) << app.errors.toStdString();
+    EXPECT_FALSE(app.toastSeen("e2e remote", 0));
+    EXPECT_FALSE(app.errors.contains("appcall/")) << "the payload stays out of the log";
 }
 
 }

@@ -110,11 +110,32 @@ TEST(StartUpChain, ABadCommandLineOrSettingsFileEndsWith2BeforeAnythingRuns)
     const QString broken = work.path() + "/broken.json", partial = work.path() + "/partial.json";
     TestFiles::write(broken, "{\"BASE\": ");
     TestFiles::write(partial, "{}");
+    const QByteArray good = TestFiles::read(QStringLiteral(TARVEL_BUNDLE_DIR) + "/settings.json");
+    const auto settingsWith = [&](const char* name, const QByteArray& from, const QByteArray& to) {
+        const QString path = work.path() + "/" + name + ".json";
+        TestFiles::write(path, QByteArray(good).replace(from, to));
+        return path;
+    };
+    const QString typo = settingsWith("typo", "\"packageKey\"", "\"packagekey\"");
+    const QString shortKey = settingsWith("short-key", "\"packageKey\": \"\"", "\"packageKey\": \"a2V5\"");
+    // An install folder of nothing but its descriptor: the descriptor is read before anything else.
+    const auto installWith = [&](const char* name, const QByteArray& descriptor) {
+        const QString folder = work.path() + "/" + name;
+        TestFiles::write(folder + "/app.json", descriptor);
+        return QStringList{"--install", folder, "--settings", QStringLiteral(TARVEL_BUNDLE_DIR) + "/settings.json"};
+    };
     const Refusal cases[] = {
         {"unknown option", {"--colour"}, "Unknown option 'colour'"},
         {"settings missing", {"--settings", work.path() + "/none.json"}, work.path() + "/none.json"},
-        {"settings not JSON", {"--settings", broken}, broken},
+        {"settings not JSON", {"--settings", broken}, broken + ": not JSON at line 1, column 10"},
         {"settings without members", {"--settings", partial}, partial},
+        {"settings with a typo", {"--settings", typo}, "unknown member \"packagekey\": did you mean \"packageKey\"?"},
+        {"a package key too short", {"--settings", shortKey}, "\"packageKey\" must be the base64 of a 32-byte Ed25519"},
+        {"descriptor with a typo", installWith("typo", R"({"id":"a.b","version":"1","nmae":"x"})"),
+            "app.json: unknown member \"nmae\": did you mean \"name\"?"},
+        {"descriptor not JSON", installWith("broken", "{\"id\": \"a.b\",\n\"version\" 1}"),
+            "app.json: not JSON at line 2, column 11"},
+        {"descriptor without an id", installWith("empty", "{}"), "app.json: needs \"id\" and \"version\""},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,4 +157,5 @@ TEST(StartUpChain, VersionAnswersOnStdoutAndEndsWith0)
     EXPECT_EQ(app.exitCode(), 0);
     const QByteArray out = app.readAllStandardOutput();
     EXPECT_TRUE(out.startsWith("tarvel-app ") && out.contains("(build ")) << out.toStdString();
+    EXPECT_TRUE(out.endsWith("\nTarvel Demo 2.3.1 (com.tarvel.mobile.demo)\n")) << "the build's own bundle: " << out.toStdString();
 }

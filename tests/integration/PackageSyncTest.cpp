@@ -1,4 +1,5 @@
 #include "DemoServerProcess.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
 
@@ -287,7 +288,9 @@ TEST_F(SignedPackageSync, IgnoresTheListWhenItsSignatureIsMissingOrFromAnotherKe
         TestFiles::write(fresh.folders.install() + "/html/css/tvk-style.css", "shipped css");
         if (c.dropSignature)
             server->addFault({{"path", "/package/package.json.sig"}, {"status", 404}});
+        const LogCapture log;
         EXPECT_EQ(sync(), 1) << c.name;
+        EXPECT_TRUE(log.has("tarvel.package: package list refused: no valid signature")) << c.name;
         EXPECT_EQ(content("tvk-style.css"), "shipped css") << c.name;
         EXPECT_FALSE(PackageManager::instance().fileAvailable("custom.css")) << c.name;
         server->clearFaults();
@@ -298,7 +301,10 @@ TEST_F(SignedPackageSync, RefusesAFileWhoseBytesDoNotMatchTheSignedDigest)
 {
     platform.settings.packageKey = serverKey.publicKey;
     server->addFault({{"path", "/package/files/css/tvk-style.css"}, {"brokenJson", true}});
+    const LogCapture log;
     EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(log.lines(), QStringList{"tarvel.package: package file refused: its digest is not the signed list's: "
+                               + server->origin() + "/package/files/css/tvk-style.css"});
     EXPECT_EQ(content("tvk-style.css"), "shipped css");
     EXPECT_EQ(content("custom.css"), "demo custom");
 }

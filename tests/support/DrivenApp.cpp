@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
 
 // The test writes {"seq": n, "command": {...}} to "e2e-command.json" in the storage folder. The
@@ -56,7 +58,6 @@ DrivenApp::DrivenApp(const DemoServerProcess& server, const QStringList& extra, 
     QByteArray settings = TestFiles::read(install + "/settings.json");
     settings.replace("http://127.0.0.1:8080", server.origin().toUtf8());
     TestFiles::write(install + "/settings.json", settings);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(TARVEL_APP,
         QStringList{"--headless", "--install", install, "--storage", storage(), "--documents", documents()} + extra);
 }
@@ -69,6 +70,9 @@ DrivenApp::~DrivenApp()
 
 void DrivenApp::read()
 {
+    const QByteArray errors = process_.readAllStandardError();
+    std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
+    errors_ += errors;
     const QByteArray chunk = process_.readAllStandardOutput();
     output_ += chunk;
     pending_ += chunk;

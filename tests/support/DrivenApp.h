@@ -15,7 +15,7 @@ class DemoServerProcess;
 // The real tarvel-app --headless against a demo server, on a copy of the bundle whose pages are
 // the driver page: whatever view it shows, it sends the app-call that the test hands it through
 // send(), once. It answers "requestTopicStates" by a toast "topicStates " + the text it was given
-// (or "notAuthed"). The app's stdout is read line by line.
+// (or "notAuthed"). The app's stdout is read line by line; its stderr is kept and passed on.
 class DrivenApp {
 public:
     // entryPage: the install folder's "index.html" instead of the driver page, for pages that
@@ -33,6 +33,7 @@ public:
     QString storage() const { return folder_.path() + "/storage"; }
     QString documents() const { return folder_.path() + "/documents"; }
     const QByteArray& output() const { return output_; } // all stdout so far
+    const QByteArray& errors() const { return errors_; } // all stderr so far
     std::vector<Json> lines;
 
     static bool isAlert(const Json& line, const std::string& title);
@@ -46,6 +47,7 @@ private:
     QTemporaryDir folder_;
     QProcess process_;
     QByteArray output_;
+    QByteArray errors_;
     QByteArray pending_;
     size_t cursor_ = 0;
     int sent_ = 0;

@@ -2,6 +2,44 @@
 
 #include "core/AtomicFile.h"
 #include "core/Json.h"
+#include "core/KnownMembers.h"
+
+namespace {
+
+const QStringList MEMBERS = {"id", "name", "version"};
+
+// The descriptor's members are texts; anything else is a mistake of the build, not a value.
+bool checkMembers(const Json& json, QString& error)
+{
+    if (!KnownMembers::check(json, MEMBERS, "", error))
+        return false;
+    for (const QString& name : MEMBERS) {
+        auto it = json.find(JsonText::utf8(name));
+        if (it != json.end() && !it->is_string()) {
+            error = QStringLiteral("member \"%1\" must be a string").arg(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Json> readDescriptor(const QByteArray& bytes, QString& error)
+{
+    auto json = JsonText::parse(bytes, error);
+    if (!json) {
+        error = "not JSON " + error;
+        return std::nullopt;
+    }
+    if (!json->is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
+    if (!checkMembers(*json, error))
+        return std::nullopt;
+    return json;
+}
+
+}
 
 FileAppDescriptor::FileAppDescriptor(QString id, QString name, QString version)
     : id_(std::move(id)), name_(std::move(name)), version_(std::move(version))
@@ -11,9 +49,13 @@ FileAppDescriptor::FileAppDescriptor(QString id, QString name, QString version)
 FileAppDescriptor FileAppDescriptor::fromFile(const QString& path, QString& error)
 {
     const auto bytes = AtomicFile::read(path);
-    const auto json = bytes ? JsonText::parse(*bytes) : std::nullopt;
-    if (!json || !json->is_object()) {
-        error = path + (bytes ? ": not a JSON object" : ": cannot be read");
+    if (!bytes) {
+        error = path + ": cannot be read";
+        return {{}, {}, {}};
+    }
+    const auto json = readDescriptor(*bytes, error);
+    if (!json) {
+        error = path + ": " + error;
         return {{}, {}, {}};
     }
     return {JsonText::string(*json, "id"), JsonText::string(*json, "name"), JsonText::string(*json, "version")};

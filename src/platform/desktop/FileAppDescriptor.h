@@ -6,7 +6,8 @@
 class FileAppDescriptor : public AppDescriptor {
 public:
     FileAppDescriptor(QString id, QString name, QString version);
-    // Empty fields where the file lacks them; error is set when the file is unreadable.
+    // Empty fields where the file lacks them; error is set when the file is unreadable, not JSON,
+    // or holds a member that is unknown or not a text.
     static FileAppDescriptor fromFile(const QString& path, QString& error);
 
     QString id() const override { return id_; }

@@ -1,5 +1,8 @@
 #include "platform/desktop/HostOptions.h"
 
+#include "platform/desktop/FileAppDescriptor.h"
+#include "platform/desktop/HostLog.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
@@ -17,7 +20,8 @@ struct TextOption {
 };
 
 const TextOption TEXT_OPTIONS[] = {
-    {"install", "DIR", "The install folder (default: bundle beside the binary).", &HostOptions::install},
+    {"install", "DIR", "The install folder (default: bundle beside the binary, else tarvel-app/bundle in the data "
+                       "directories).", &HostOptions::install},
     {"storage", "DIR", "The app's storage (default: the user's app data folder).", &HostOptions::storage},
     {"documents", "DIR", "Shared documents, Music/ and Ringtones/ (default: Tarvel in the user's documents).",
         &HostOptions::documents},
@@ -28,6 +32,8 @@ const TextOption TEXT_OPTIONS[] = {
     {"screenshot-dir", "DIR", "launch.png, advertisement.png and start-tab.png, as start-up goes on.",
         &HostOptions::screenshotDir},
     {"notification", "JSON", "A notification payload, as if tapped at start.", &HostOptions::notification},
+    {"script", "FILE", "Steps run on the window as a person would (a JSON array; see the README).",
+        &HostOptions::script},
 };
 
 const QCommandLineOption HELP({"h", "help"}, "Shows these options.");
@@ -36,11 +42,15 @@ const QCommandLineOption HEADLESS("headless", "No window: dialogs and events as 
 const QCommandLineOption ANSWER("answer", "How a headless run answers questions (default: yes).", "yes|no");
 const QCommandLineOption RUN_FOR("run-for", "Ends the app after this many seconds.", "SECONDS");
 const QCommandLineOption WINDOW_SIZE("window-size", "The window's size (default: 360x640; 800x1280 a tablet).", "WxH");
+const QCommandLineOption LOG("log",
+    "Debug output of these categories, by commas: startup, package, data, content, downloads, bridge, accounts, "
+    "push, magazines, js (the pages' console), qt (Qt's own start-up messages) or all.",
+    "CATEGORIES");
 
 void describe(QCommandLineParser& parser)
 {
     parser.setApplicationDescription("The Tarvel companion app's desktop host.");
-    parser.addOptions({HELP, VERSION, HEADLESS, ANSWER, RUN_FOR, WINDOW_SIZE});
+    parser.addOptions({HELP, VERSION, HEADLESS, ANSWER, RUN_FOR, WINDOW_SIZE, LOG});
     for (const TextOption& t : TEXT_OPTIONS)
         parser.addOption(QCommandLineOption(t.name, t.description, t.valueName));
 }
@@ -97,13 +107,46 @@ bool readValues(const QCommandLineParser& parser, HostOptions& o, QString& error
     if (parser.isSet(WINDOW_SIZE) && !readSize(parser.value(WINDOW_SIZE), o.windowSize, error))
         return false;
     o.headless = parser.isSet(HEADLESS);
+    // A script taps the window's own dialogs, which a headless run never draws.
+    if (o.headless && !o.script.isEmpty()) {
+        error = "--script runs the window and cannot be combined with --headless";
+        return false;
+    }
     return true;
+}
+
+bool readLog(const QCommandLineParser& parser, HostOptions& o, QString& error)
+{
+    for (const QString& value : parser.values(LOG)) {
+        for (const QString& name : value.split(',', Qt::SkipEmptyParts)) {
+            const QString known = HostLog::normalized(name.trimmed());
+            if (known.isEmpty()) {
+                error = QStringLiteral("--log: unknown category %1 (known: %2)").arg(name.trimmed(), HostLog::knownNames());
+                return false;
+            }
+            o.log << known;
+        }
+    }
+    return true;
+}
+
+// Beside the binary in a build tree; installed, in the data directories (share/tarvel-app/bundle).
+bool findInstall(HostOptions& o, const QString& binaryFolder, QString& error)
+{
+    const QString beside = binaryFolder + "/bundle";
+    o.install = QDir(beside).exists() ? beside
+                                      : QStandardPaths::locate(QStandardPaths::GenericDataLocation, "tarvel-app/bundle",
+                                          QStandardPaths::LocateDirectory);
+    if (o.install.isEmpty())
+        error = QStringLiteral("no install folder: neither %1 nor tarvel-app/bundle in %2").arg(beside,
+            QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation).join(':'));
+    return !o.install.isEmpty();
 }
 
 bool applyDefaults(HostOptions& o, const QString& binaryFolder, QString& error)
 {
-    if (o.install.isEmpty())
-        o.install = binaryFolder + "/bundle";
+    if (o.install.isEmpty() && !findInstall(o, binaryFolder, error))
+        return false;
     if (o.storage.isEmpty())
         o.storage = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (o.documents.isEmpty())
@@ -115,6 +158,22 @@ bool applyDefaults(HostOptions& o, const QString& binaryFolder, QString& error)
         return false;
     }
     return true;
+}
+
+// The program, and the game's build it would run: the descriptor of the install folder that the
+// same options would use, when there is one to read.
+QString versionReply(const QCommandLineParser& parser, const QString& binaryFolder)
+{
+    QString text = HostOptions::versionText() + "\n";
+    HostOptions o;
+    QString error;
+    if (!readValues(parser, o, error) || !applyDefaults(o, binaryFolder, error))
+        return text;
+    FileAppDescriptor game = FileAppDescriptor::fromFile(o.install + "/app.json", error);
+    game.override(o.appId, o.appVersion);
+    if (error.isEmpty() && !game.id().isEmpty())
+        text += QStringLiteral("%1 %2 (%3)\n").arg(game.name(), game.version(), game.id());
+    return text;
 }
 
 }
@@ -134,14 +193,14 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& args, const QSt
     }
     HostOptions o;
     if (parser.isSet(HELP) || parser.isSet(VERSION)) {
-        o.reply = parser.isSet(HELP) ? helpText(parser) : versionText() + "\n";
+        o.reply = parser.isSet(HELP) ? helpText(parser) : versionReply(parser, binaryFolder);
         return o;
     }
     if (!parser.positionalArguments().isEmpty()) {
         error = "unexpected argument " + parser.positionalArguments().first();
         return std::nullopt;
     }
-    if (!readValues(parser, o, error) || !applyDefaults(o, binaryFolder, error))
+    if (!readValues(parser, o, error) || !readLog(parser, o, error) || !applyDefaults(o, binaryFolder, error))
         return std::nullopt;
     return o;
 }

@@ -1,4 +1,5 @@
 #include "BridgeFixture.h"
+#include "LogCapture.h"
 
 #include "core/EnvironmentData.h"
 #include "shell/MainView.h"
@@ -155,6 +156,7 @@ TEST_F(WebViewManagerTest, LoadErrors)
     view->addedToStage();
     FakeWebView* web = platform.webViews.last();
     const QString address = web->loads.value(0);
+    const LogCapture log;
 
     // Nothing showed yet: the view tries its own address again; a cancelled load (an app-call
     // sent while the page loads) is no failure.
@@ -173,6 +175,10 @@ TEST_F(WebViewManagerTest, LoadErrors)
     EXPECT_EQ(alert->title, "No Internet Connection");
     EXPECT_EQ(alert->message, "Not connected to the internet");
     EXPECT_EQ(web->loads.size(), 2) << "the page stays";
+    // Each failure is said once, by the page's address without its query; a cancelled load is not.
+    const QString said = "tarvel.bridge: page failed to load: " + QUrl(address).adjusted(QUrl::RemoveQuery).toString()
+        + " error -102";
+    EXPECT_EQ(log.lines(), (QStringList{said, said}));
 }
 
 TEST_F(WebViewManagerTest, HomeLoadingRunsTheOptInCheckAtTheNextLoadEndOnly)

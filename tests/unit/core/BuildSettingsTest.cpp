@@ -1,5 +1,6 @@
 #include "core/BuildSettings.h"
 #include "core/Json.h"
+#include "core/KnownMembers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,18 @@ TEST(BuildSettings, SaysWhatIsWrong)
         const char* text;
         const char* message;
     } cases[] = {
-        {"not json", "not a JSON object"},
+        {"[1, 2]", "not a JSON object"},
+        // Where the text stops being JSON, by line and column.
+        {"not json", "not JSON at line 1, column 2"},
+        {"{\n  \"server\": \"http://h/d/\",\n  \"package\" \"http://h/p/\"\n}", "not JSON at line 3, column 25"},
+        // A typo is refused with the name it most likely meant, at any depth.
+        {R"({"packagekey":""})", "unknown member \"packagekey\": did you mean \"packageKey\"?"},
+        {R"({"sever":"http://h/d/"})", "unknown member \"sever\": did you mean \"server\"?"},
+        {R"({"thumbnailhost":"x"})", "did you mean \"thumbnailHost\"?"},
+        {R"({"colour":"red"})", "unknown member \"colour\" (known: server, package, forum,"},
+        {R"({"server":"http://h/d/","package":"http://h/p/","forum":"http://h/f/","thumbnailHost":"x",
+            "cloudMessaging":{"senderid":"s","projectNumber":"1","projectId":"p","apiKey":"k"}})",
+            "unknown member \"senderid\" in \"cloudMessaging\": did you mean \"senderId\"?"},
         {R"({"package":"http://h/p/"})", "missing member \"server\""},
         {R"({"server":"http://h/data","package":"http://h/p/"})", "must be an http address ending in \"/\""},
         {R"({"server":"http://h/d/","package":"http://h/p/","forum":"http://h/f/","thumbnailHost":"x"})",
@@ -59,4 +71,24 @@ TEST(BuildSettings, APackageKeyMustBeAnEd25519PublicKey)
         if (!c.ok)
             EXPECT_TRUE(error.contains("packageKey")) << error.toStdString();
     }
+}
+
+TEST(KnownMembers, NamesTheNearestOnlyWhenItIsClose)
+{
+    const QStringList known = {"server", "package", "packageKey", "credentialPrefix"};
+    const struct {
+        const char* name;
+        const char* nearest;
+    } cases[] = {
+        {"PACKAGEKEY", "packageKey"}, // letter case alone
+        {"packagekey", "packageKey"},
+        {"pakage", "package"},
+        {"packageKeys", "packageKey"},
+        {"credentialprefx", "credentialPrefix"},
+        {"key", ""},
+        {"colour", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KnownMembers::nearest(c.name, known), c.nearest) << c.name;
 }

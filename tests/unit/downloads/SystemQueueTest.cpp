@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
+#include "LogCapture.h"
 #include "TestSigningKey.h"
 #include "ZipBuilder.h"
 
@@ -176,9 +177,12 @@ TEST_P(SystemQueueSigned, UnpacksOnlyAValidlySignedArchive)
     serve("demo.zip", archive);
     if (c.serveSignature)
         serve("demo.zip.sig", key.sign(c.signOtherBytes ? archive + "x" : archive).toBase64());
+    const LogCapture log;
     queue.add(archiveJob());
     ASSERT_TRUE(runToCompletion());
     EXPECT_EQ(QFile::exists(folder() + "/index.html"), c.unpacked);
+    EXPECT_EQ(log.has("tarvel.package: template archive refused: no valid signature: " + server.origin() + "/"), !c.unpacked)
+        << log.lines().join('\n').toStdString();
     if (!c.unpacked)
         EXPECT_FALSE(QFile::exists(platform.folders.storage() + "/templates/demo.zip"));
 }

@@ -1,0 +1,16 @@
+# The Debian package of the app (./run package): the binary, the install folder, the desktop
+# entry, its icon and the AppStream metainfo. No test or demo-server file has an install rule.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarvel-app)
+set(CPACK_PACKAGE_VENDOR Tarvel)
+set(CPACK_PACKAGE_CONTACT "Tarvel <apps@tarvel.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "The companion app of a game: news, videos, magazines and its community")
+set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_amd64")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What dpkg-shlibdeps cannot see: the QML modules, the web view's helper process and the typeface.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, \
+qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtwebengine, \
+qml6-module-qtmultimedia, fonts-roboto")
+include(CPack)
