@@ -62,6 +62,7 @@ protected:
 private:
     void startJobs();
     void startJob(DownloadJob* job);
+    void dropUnstarted(DownloadJob* job);
     void onJobEnded(DownloadJob* job);
     void checkJob(DownloadJob* job);
     void completeIfIdle();
