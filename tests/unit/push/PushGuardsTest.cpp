@@ -1,3 +1,4 @@
+#include "LocalHttpServer.h"
 #include "PushFixture.h"
 
 using PushGuards = PushFixture;
@@ -43,4 +44,30 @@ TEST_F(PushGuards, AnotherSheetClosingLoadsNoMessageCenter)
     EXPECT_TRUE(web->loads.last().contains("index.html?")) << web->loads.last().toStdString();
     emit platform.dialogs.sheetClosed(0);
     EXPECT_EQ(web->loads.size(), loads + 1) << "once per question";
+}
+
+// Two registrations in a row: the first token's topic list, answering last, is not the device's.
+TEST(PushTopicAnswers, AnEarlierTokensListThatAnswersLateChangesNothing)
+{
+    LocalHttpServer server;
+    server.get(R"(.*/topiclistfordevicetoken/(\w+)\.json)", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string topic = req.matches[1] == "old" ? "news" : "events";
+        res.set_content(R"({"status":true,"googleResponse":{"rel":{"topics":{")" + topic + R"(":{}}}}})", "application/json");
+    });
+    server.start();
+    TestPlatform platform;
+    platform.useServer(server.origin());
+    platform.settings.cloudMessaging.senderId = "123456789012";
+    PushNotificationService& service = PushNotificationService::instance();
+    service.init();
+    service.setAvailableTopics(Json::parse(R"([{"topic":"news"},{"topic":"events"}])"));
+    server.closeGate("/data/live/2/proxy/topiclistfordevicetoken/old");
+    platform.push.registerAs("old");
+    ASSERT_TRUE(spinUntil([&] { return server.inFlight() == 1; }));
+    platform.push.registerAs("new", PushService::Registration::Changed);
+    ASSERT_TRUE(spinUntil([&] { return service.getTopicStates()["events"] == true; }));
+    server.openGate();
+    ASSERT_TRUE(spinUntil([&] { return server.requests() == 2 && server.inFlight() == 0; }));
+    spinFor(100); // the late answer's handling, if any, on the UI thread
+    EXPECT_EQ(service.getTopicStates(), Json::parse(R"({"news":false,"events":true})"));
 }
