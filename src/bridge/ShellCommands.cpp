@@ -62,7 +62,7 @@ void ShellCommands::articleError()
     ArticleManager::instance().startDatarun();
     WebViewManager::instance().listenToDialogs();
     Dialogs::instance().showAlert({DialogCodes::ARTICLE_ERROR, LanguageManager::key("oops"),
-        LanguageManager::key("articleerror"), {"retry"}, false});
+        LanguageManager::key("articleerror"), {LanguageManager::key("retrySmall")}, false});
 }
 
 void ShellCommands::openExternal(const QString& address)

@@ -6,6 +6,7 @@
 #include "bridge/HTMLView.h"
 #include "bridge/VideoManager.h"
 #include "bridge/WebViewHelper.h"
+#include "core/LanguageManager.h"
 #include "core/AppContext.h"
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
@@ -207,7 +208,7 @@ void WebViewManager::waitLoading(bool home)
 
 void WebViewManager::showWaitDialog()
 {
-    Dialogs::instance().showProgress(DialogCodes::WAIT, "", "Please wait", Dialogs::ProgressStyle::Spinner);
+    Dialogs::instance().showProgress(DialogCodes::WAIT, "", LanguageManager::key("wait"), Dialogs::ProgressStyle::Spinner);
 }
 
 void WebViewManager::uncover() { place(); }

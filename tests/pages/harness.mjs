@@ -14,6 +14,18 @@ export const artifactsDir = resolve(process.env.TARVEL_ARTIFACTS || join(here, '
 const fixtureStorage = join(here, 'fixtures', 'storage');
 const fixtureHtml = join(here, 'fixtures', 'html');
 
+/** Every view of the pages, with the states that show other texts. */
+export const EVERY_VIEW = [
+  { view: 'home' }, { view: 'news' }, { view: 'news', data: '?42' }, { view: 'newsfeed' }, { view: 'social' },
+  { view: 'videolist' }, { view: 'video', data: '?7' }, { view: 'imagelist' }, { hash: '#images/12' },
+  { view: 'newsstand' }, { file: 'magazine.html', view: 'magazine.html', data: '301' }, { view: 'downloads' },
+  { view: 'user' }, { view: 'userlogin' }, { view: 'userregister' }, { view: 'username' }, { view: 'messagecenter' },
+  { view: 'legal' }, { view: 'tutorial' }, { view: 'profile' }, { view: 'members' },
+  { view: 'offline', data: 'https://forum.example.org/', offline: true },
+  { view: 'news', files: { 'content/articles.json': '[' } },
+  { view: 'newsstand', files: { 'magazines/data.json': null, 'magazines/local.json': null } },
+];
+
 export const PHONE = { width: 360, height: 640 };
 export const TABLET = { width: 800, height: 1280 };
 
@@ -161,8 +173,8 @@ export function viewQuery(view, data = '') {
  * asks for the navigation, as the app's web view sees it, and answered with 204 (the page stays,
  * as when the app cancels it); every other request to the network is refused and recorded.
  */
-export async function openPage(browser, storage, { view, data = '', file = 'index.html', hash = '', query, viewport = PHONE, offline = false, remote } = {}) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
+export async function openPage(browser, storage, { view, data = '', file = 'index.html', hash = '', query, viewport = PHONE, offline = false, remote, locale = 'en-US' } = {}) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, locale });
   const calls = [];
   const network = [];
   const errors = [];
