@@ -284,7 +284,54 @@
       applyColors(app.style);
       if (!app.template || !/^[\w.-]+$/.test(app.template)) return;
       return readJSON("../templates/" + app.template + "/colors.json").then(applyColors, function () {});
+    }).then(function () { guardSheetColors(document); });
+  }
+
+  // The package's own styles: the one sheet a build may change without the pages' colours.
+  var CUSTOM_SHEET = /\/css\/custom\.css(?:[?#].*)?$/;
+
+  /** A CSS colour as "#rrggbb"; null for one that is not opaque or not a colour. */
+  function cssColor(value, doc) {
+    if (!value || /var\(/.test(value)) return null;
+    var probe = doc.createElement("span");
+    probe.style.color = value;
+    if (!probe.style.color) return null;
+    doc.body.appendChild(probe);
+    var m = /^rgba?\((\d+),\s*(\d+),\s*(\d+)(?:,\s*([\d.]+))?\)$/.exec(getComputedStyle(probe).color);
+    probe.remove();
+    if (!m || (m[4] !== undefined && Number(m[4]) < 1)) return null;
+    return "#" + [m[1], m[2], m[3]].map(function (x) { return ("0" + Number(x).toString(16)).slice(-2); }).join("");
+  }
+
+  function rulesOf(sheet) {
+    try { return Array.prototype.slice.call(sheet.cssRules || []); } catch (e) { return []; }
+  }
+
+  /** Drops the text and background colours of the package's styles that would be hard to read
+   * on the page's own colours, as applyColors does for the application data's. */
+  function guardSheetColors(doc) {
+    var root = getComputedStyle(doc.documentElement);
+    var page = ["--tvk-bg", "--tvk-surface"].map(function (k) { return cssColor(root.getPropertyValue(k).trim(), doc); }).filter(Boolean);
+    var ink = cssColor(root.getPropertyValue("--tvk-text").trim(), doc);
+    var dropped = [];
+    var visit = function (rule) {
+      if (rule.cssRules) rulesOf(rule).forEach(visit);
+      if (!rule.style) return;
+      var fg = cssColor(rule.style.getPropertyValue("color"), doc);
+      if (fg && page.some(function (bg) { return contrast(fg, bg) < 4.5; })) {
+        rule.style.removeProperty("color");
+        dropped.push(rule.selectorText + " color");
+      }
+      var bg = cssColor(rule.style.getPropertyValue("background-color"), doc);
+      if (bg && ink && contrast(bg, ink) < 4.5) {
+        rule.style.removeProperty("background-color");
+        dropped.push(rule.selectorText + " background-color");
+      }
+    };
+    Array.prototype.forEach.call(doc.styleSheets, function (sheet) {
+      if (sheet.href && CUSTOM_SHEET.test(sheet.href)) rulesOf(sheet).forEach(visit);
     });
+    return dropped;
   }
 
   /* ---- dates ---- */
@@ -383,7 +430,7 @@
     query: query, param: param, viewAddress: viewAddress, galleryAddress: galleryAddress,
     readText: readText, readJSON: readJSON, readOptionalJSON: readOptionalJSON, readBytes: readBytes,
     loadTexts: loadTexts, text: text, pickLanguage: pickLanguage, language: currentLanguage,
-    loadApplication: loadApplication, loadColors: loadColors, applyColors: applyColors, contrast: contrast,
+    loadApplication: loadApplication, loadColors: loadColors, applyColors: applyColors, guardSheetColors: guardSheetColors, contrast: contrast,
     relativeTime: relativeTime, absoluteDate: absoluteDate, number: number, toMillis: toMillis,
     h: h, image: image, isRemote: isRemote,
     /** Every navigation of the pages goes through here (one place to watch in tests). */
