@@ -55,7 +55,7 @@ std::shared_ptr<PackageFile> PackageFile::fromEntry(const Json& entry)
         return nullptr;
     record->version = qint32(*number);
     if (!SafePath::isSafeElement(record->name) || !record->path.startsWith('/') || !record->path.endsWith('/')
-        || !record->inside(HTMLManager::instance().working()))
+        || !record->inside(QStringLiteral("."))) // lexical: the same for every folder
         return nullptr;
     copyIf(entry, "content", record->content);
     copyIf(entry, "custom", record->custom);
