@@ -18,12 +18,16 @@ PACKAGE_KEY="$("$BUILD/tools/package/tarvel-package" keygen "$WORK")"
 for list in "$DATA/package" "$DATA/package/debug"; do
   "$BUILD/tools/package/tarvel-package" sign --key "$WORK/package-key.pem" "$list" 2>>"$WORK/publish.log" >/dev/null
 done
-"$BUILD/server/tarvel-demo-server" --port 0 --data "$DATA" --db "$WORK/accounts.db" --package-key "$WORK/package-key.pem" >"$SERVER_LOG" 2>&1 &
+# The admin routes (/admin/*) answer only requests that carry this token in X-Admin-Token.
+ADMIN_TOKEN="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+"$BUILD/server/tarvel-demo-server" --port 0 --data "$DATA" --db "$WORK/accounts.db" \
+  --admin-token "$ADMIN_TOKEN" --package-key "$WORK/package-key.pem" >"$SERVER_LOG" 2>&1 &
 SERVER_PID=$!
 trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
 for _ in $(seq 100); do grep -q listening "$SERVER_LOG" && break; sleep 0.05; done
 ORIGIN="$(grep -o 'http://127.0.0.1:[0-9]*' "$SERVER_LOG" | head -n1)"
 echo "demo server: $ORIGIN (log: $SERVER_LOG)"
+echo "admin token: $ADMIN_TOKEN (send a notification: curl -H 'X-Admin-Token: $ADMIN_TOKEN' -H 'Content-Type: application/json' -d '{\"payload\":{\"data\":{\"action\":\"showTab\",\"target\":\"2\"}}}' $ORIGIN/admin/push)"
 
 sed -e "s|http://127.0.0.1:8080|$ORIGIN|g" -e "s|\"packageKey\": *\"\"|\"packageKey\": \"$PACKAGE_KEY\"|" \
   "$BUILD/app/bundle/settings.json" >"$WORK/settings.json"

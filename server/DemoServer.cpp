@@ -1,5 +1,7 @@
 #include "DemoServer.h"
 
+#include <openssl/crypto.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <zlib.h>
@@ -55,26 +57,35 @@ std::string gzip(const std::string& text)
     return out;
 }
 
+bool isAdmin(const std::string& path) { return path.rfind("/admin/", 0) == 0; }
+
 }
 
-DemoServer::DemoServer(fs::path dataFolder, fs::path databaseFile)
-    : data_(fs::weakly_canonical(dataFolder)), database_(std::move(databaseFile))
+DemoServer::DemoServer(fs::path dataFolder, fs::path databaseFile, std::string adminToken)
+    : data_(fs::weakly_canonical(dataFolder)), database_(std::move(databaseFile)), adminToken_(std::move(adminToken))
 {
     http_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     http_.set_keep_alive_max_count(1000);
     // Headers and body go out in separate writes; without this, Nagle and delayed ACKs add
     // 40 ms to every request on a kept-alive connection.
     http_.set_tcp_nodelay(true);
+    http_.set_payload_max_length(MaxBodyBytes);
+    // Runs before a body is read, so a refused request costs nothing.
     http_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         log_.enter();
-        if (req.path.rfind("/admin/", 0) == 0)
-            return httplib::Server::HandlerResponse::Unhandled;
+        if (!knownHost(req)) {
+            sendJson(res, {{"error", "unknown host"}}, 403);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (isAdmin(req.path))
+            return admitAdmin(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                                        : httplib::Server::HandlerResponse::Handled;
         return faults_.before(req, res) ? httplib::Server::HandlerResponse::Handled
                                         : httplib::Server::HandlerResponse::Unhandled;
     });
     // Recorded before the answer goes out, so a client that has its answer finds it in the log.
     http_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.path.rfind("/admin/", 0) != 0)
+        if (!isAdmin(req.path))
             log_.record(req, res.status);
     });
     http_.set_logger([this](const httplib::Request&, const httplib::Response&) { log_.leave(); });
@@ -111,6 +122,30 @@ void DemoServer::stop()
 {
     faults_.shutdown();
     http_.stop();
+}
+
+bool DemoServer::knownHost(const httplib::Request& req) const
+{
+    const std::string host = req.get_header_value("Host");
+    const std::string port = ":" + std::to_string(port_);
+    return host == "127.0.0.1" + port || host == "localhost" + port;
+}
+
+bool DemoServer::admitAdmin(const httplib::Request& req, httplib::Response& res) const
+{
+    const std::string given = req.get_header_value(AdminTokenHeader);
+    // Compared in constant time, so the answer's timing tells nothing of the token.
+    if (given.size() != adminToken_.size() || CRYPTO_memcmp(given.data(), adminToken_.data(), given.size()) != 0) {
+        sendJson(res, {{"error", "needs the admin token in X-Admin-Token"}}, 401);
+        return false;
+    }
+    // A form a web page may post without asking first (text/plain, form encodings) is refused.
+    const bool hasBody = req.method == "POST" || req.method == "PUT";
+    if (hasBody && req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
+        sendJson(res, {{"error", "admin bodies are application/json"}}, 415);
+        return false;
+    }
+    return true;
 }
 
 std::string DemoServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }

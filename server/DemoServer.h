@@ -22,7 +22,13 @@ public:
     static constexpr const char* PackagePrefix = "/package/";
     static constexpr const char* ForumPrefix = "/forum/";
 
-    DemoServer(std::filesystem::path dataFolder, std::filesystem::path databaseFile);
+    // Request bodies past this are refused with 413 before they are read: nothing the app
+    // sends comes near it.
+    static constexpr size_t MaxBodyBytes = 1 << 20;
+    static constexpr const char* AdminTokenHeader = "X-Admin-Token";
+
+    // adminToken: what every /admin/ request must carry in X-Admin-Token.
+    DemoServer(std::filesystem::path dataFolder, std::filesystem::path databaseFile, std::string adminToken);
 
     // method: "GET", "POST", "PUT" or "DELETE"; pattern: a regular expression over the path.
     void route(const std::string& method, const std::string& pattern, Handler handler);
@@ -48,11 +54,17 @@ public:
 
 private:
     void registerAdmin();
+    // A Host other than this server's loopback names is refused: a page whose name was
+    // rebound to 127.0.0.1 cannot reach it.
+    bool knownHost(const httplib::Request& req) const;
+    // Handles a refused /admin/ request; true when it may go on.
+    bool admitAdmin(const httplib::Request& req, httplib::Response& res) const;
 
     httplib::Server http_;
     std::filesystem::path data_;
     std::filesystem::path database_;
     int port_ = -1;
+    std::string adminToken_;
     RequestLog log_;
     FaultInjector faults_;
 };

@@ -6,7 +6,8 @@
 #include <mutex>
 #include <vector>
 
-// Every request the server received, for tests to inspect through the admin API.
+// Every request the server received, for tests to inspect through the admin API, with its
+// secrets (credentials, cookies, passwords, tokens) replaced by "[redacted]".
 class RequestLog {
 public:
     void record(const httplib::Request& req, int status);

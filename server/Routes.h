@@ -15,4 +15,5 @@ void registerContentRoutes(DemoServer& server);
 void registerPackageRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);
 // Signs the template archive like the package list when the server was given a private key.
 void registerAppRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);
-void registerMagazineRoutes(DemoServer& server);
+// Signs issue archives like the package list when the server was given a private key.
+void registerMagazineRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);

@@ -3,6 +3,8 @@
 #include "PackageSigner.h"
 #include "Routes.h"
 
+#include <openssl/rand.h>
+
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -20,8 +22,23 @@ void onSignal(int)
 
 int usage()
 {
-    std::cerr << "usage: tarvel-demo-server --port N --data DIR [--db FILE] [--package-key PEM]\n";
+    std::cerr << "usage: tarvel-demo-server --port N --data DIR [--db FILE] [--package-key PEM] [--admin-token TEXT]\n";
     return 2;
+}
+
+// 128 random bits as hex, for a server started without a token of its own.
+std::string randomToken()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        return {};
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
 }
 
 }
@@ -31,7 +48,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "--generate-content")
         return ContentGenerator::run(argc - 2, argv + 2);
     int port = -1;
-    std::string data, db, packageKey;
+    std::string data, db, packageKey, adminToken;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc)
@@ -44,6 +61,8 @@ int main(int argc, char** argv)
             db = argv[++i];
         else if (a == "--package-key")
             packageKey = argv[++i];
+        else if (a == "--admin-token")
+            adminToken = argv[++i];
         else
             return usage();
     }
@@ -52,7 +71,12 @@ int main(int argc, char** argv)
     if (db.empty())
         db = (std::filesystem::temp_directory_path() / ("tarvel-demo-" + std::to_string(::getpid()) + ".db")).string();
 
-    DemoServer server(data, db);
+    const bool generated = adminToken.empty();
+    if (generated && (adminToken = randomToken()).empty()) {
+        std::cerr << "tarvel-demo-server: no random bytes for the admin token\n";
+        return 1;
+    }
+    DemoServer server(data, db, adminToken);
     std::optional<PackageSigner> signer;
     if (!packageKey.empty() && !(signer = PackageSigner::fromPemFile(packageKey))) {
         std::cerr << "tarvel-demo-server: " << packageKey << " holds no Ed25519 private key\n";
@@ -65,7 +89,7 @@ int main(int argc, char** argv)
     registerContentRoutes(server);
     registerPackageRoutes(server, signer);
     registerAppRoutes(server, signer);
-    registerMagazineRoutes(server);
+    registerMagazineRoutes(server, signer);
 
     const int bound = server.bind(port);
     if (bound < 0) {
@@ -73,6 +97,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cout << "listening on http://127.0.0.1:" << bound << "/" << std::endl;
+    if (generated)
+        std::cout << "admin token: " << adminToken << std::endl;
     running = &server;
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);

@@ -8,6 +8,9 @@ WebEngineView {
     id: view
 
     required property Core.WebEngineWebView bridge
+    // Served content (an issue, a download): no access to other files or remote addresses; its
+    // profile, set by the bridge, loads only its own folder.
+    required property bool served
 
     x: 0
     y: 0
@@ -22,17 +25,17 @@ WebEngineView {
     settings.showScrollBars: false
     settings.focusOnNavigationEnabled: false
     // The templates read the page files and pictures beside them ("../content/...").
-    settings.localContentCanAccessFileUrls: true
-    settings.localContentCanAccessRemoteUrls: true
+    settings.localContentCanAccessFileUrls: !served
+    settings.localContentCanAccessRemoteUrls: !served
 
     onNavigationRequested: function (request) {
-        if (!bridge.acceptNavigation(request.url, request.isMainFrame, request.navigationType))
+        if (!bridge.acceptNavigation(view, request.url, request.isMainFrame, request.navigationType))
             request.reject()
     }
     onLoadingChanged: function (info) {
-        bridge.loadingChanged(info.url, info.status, info.errorCode)
+        bridge.loadingChanged(view, info.url, info.status, info.errorCode)
     }
-    onUrlChanged: bridge.urlChanged(view.url)
+    onUrlChanged: bridge.urlChanged(view, view.url)
     // The desktop's long press.
     onContextMenuRequested: function (request) {
         request.accepted = true

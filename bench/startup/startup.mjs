@@ -4,6 +4,7 @@
 // 2,000 articles. Baseline: curl fetching the same requests ten at a time.
 // Prints one JSON row per figure (see scripts/bench.sh). Usage: node startup.mjs BUILD [runs]
 import { spawn, execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,6 +15,10 @@ const build = process.argv[2];
 const runs = Number(process.argv[3] || 3);
 const work = mkdtempSync(join(tmpdir(), 'tarvel-bench-startup.'));
 const LIMIT_MS = 30000;
+// The demo server's admin routes want this token; its log shows no credentials, so the curl
+// baseline sends the sample game's Basic header where the log says the app sent it.
+const ADMIN_TOKEN = randomBytes(16).toString('hex');
+const APP_AUTH = 'Basic ' + Buffer.from('7:com.tarvel.mobile.demo').toString('base64');
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.floor((s.length - 1) / 2)] : null; };
 const row = (r) => console.log(JSON.stringify({ bench: 'startup', ...r }));
@@ -30,7 +35,7 @@ function dataFolder(generated) {
 
 // The demo server with a package key made for this run, as in scripts/demo.sh.
 function startServer(data) {
-  const args = ['--port', '0', '--data', data, '--db', join(work, `accounts-${Date.now()}.db`)];
+  const args = ['--port', '0', '--data', data, '--db', join(work, `accounts-${Date.now()}.db`), '--admin-token', ADMIN_TOKEN];
   let publicKey = '';
   try {
     const pem = join(work, 'package-key.pem');
@@ -82,8 +87,9 @@ function launch(storage, settings) {
   });
 }
 
-async function call(origin, method, path) {
-  const r = await fetch(origin + path, { method });
+async function call(origin, method, path, body) {
+  const r = await fetch(origin + path, { method, headers: { 'X-Admin-Token': ADMIN_TOKEN },
+    ...(body === undefined ? {} : { body: JSON.stringify(body) }) });
   return r.ok && method === 'GET' ? r.json() : null;
 }
 
@@ -95,7 +101,7 @@ async function curlSeconds(origin) {
   for (const r of log.requests || []) {
     if (r.method !== 'GET') continue;
     config += `url = "${origin}${r.path}${r.query ? '?' + r.query : ''}"\noutput = "${out}/${n++}"\n`;
-    if (r.headers && r.headers.Authorization) config += `header = "Authorization: ${r.headers.Authorization}"\n`;
+    if (r.appAuth) config += `header = "Authorization: ${APP_AUTH}"\n`;
   }
   writeFileSync(join(out, 'curl.cfg'), config);
   const times = [];
@@ -181,7 +187,45 @@ async function contentSet(set, slug, generated) {
   }
 }
 
+// A server that takes every request and never answers (a captive portal, a dead proxy): a
+// launch must still reach start-up complete within its budget, on what it stored before or,
+// the first time, on the shipped files.
+async function hangingServer() {
+  const { server, origin, publicKey } = await startServer(dataFolder(false));
+  try {
+    const settings = join(work, 'settings-hanging.json');
+    writeFileSync(settings, readFileSync(join(build, 'app', 'bundle', 'settings.json'), 'utf8')
+      .replaceAll('http://127.0.0.1:8080', origin).replace(/"packageKey": *""/, `"packageKey": "${publicKey}"`));
+    const seed = join(work, 'seed-hanging');
+    await new Promise((resolve) => {
+      const app = spawn(join(build, 'app', 'tarvel-app'), ['--headless', '--run-for', '8', '--settings', settings,
+        '--storage', seed, '--documents', join(work, 'documents')], { stdio: 'ignore' });
+      app.on('exit', resolve);
+    });
+    await call(origin, 'POST', '/admin/faults', { path: '/', prefix: true, delayMs: 120000 });
+    for (const [kind, goal, prepare] of [
+      ['first launch', 20000, (i) => join(work, `first-hanging-${i}`)],
+      ['later launch', 15000, (i) => {
+        const storage = join(work, `later-hanging-${i}`);
+        if (existsSync(seed)) cpSync(seed, storage, { recursive: true });
+        return storage;
+      }]]) {
+      const results = [];
+      for (let i = 0; i < runs; i++) results.push(await launch(prepare(i), settings));
+      const complete = results.map((r) => r.complete).filter((v) => v !== undefined);
+      const m = median(complete);
+      row({ figure: `${kind}, hanging server: start-up complete`, median: m, unit: 'ms', runs: complete.length,
+        goal: `≤ ${goal} ms`, met: m !== null && complete.length === results.length && m <= goal,
+        note: complete.length === results.length ? undefined : 'start-up complete was not reported in every run' });
+    }
+  } finally {
+    await call(origin, 'DELETE', '/admin/faults').catch(() => {});
+    server.kill('SIGTERM');
+  }
+}
+
 try {
+  await hangingServer();
   await contentSet('sample data', 'sample', false);
   await contentSet('2,000 articles', 'generated', true);
 } finally {

@@ -138,6 +138,10 @@ void DownloadJob::setRequestAddress(const QString& address)
     request_ = HttpRequest::get(url);
     request_.timeoutMs = timeout;
     request_.headers = headers;
+    if (type_ == TEMPLATE)
+        request_.limits(TemplateArchiveBytes, TemplateArchiveDeadlineMs);
+    else
+        request_.limits(FileBytes, FileDeadlineMs);
 }
 
 void DownloadJob::prepareLocalFile(const QString& address, const QString& fileName)

@@ -26,6 +26,13 @@ public:
     static constexpr const char* DEFAULT = "images";
     static constexpr const char* TEMPLATE = "../templates"; // beside the content folder
 
+    // A file past its cap or its deadline ends as failed and is not kept: images, thumbnails
+    // and assets are far below 64 MiB, a template archive (text and images) below 256 MiB.
+    static constexpr qint64 FileBytes = 64LL << 20;
+    static constexpr int FileDeadlineMs = 15 * 60 * 1000;
+    static constexpr qint64 TemplateArchiveBytes = 256LL << 20;
+    static constexpr int TemplateArchiveDeadlineMs = 30 * 60 * 1000;
+
     static constexpr const char* EVENT_COMPLETE = "downloadComplete";
     static constexpr const char* EVENT_ERROR = "downloadError";
 

@@ -47,7 +47,8 @@ void FileTransfer::onFinished()
 {
     QNetworkReply* reply = reply_;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300));
+    const bool ok = reply->error() == QNetworkReply::NoError && !HttpClient::overLimit(reply)
+        && (status == 0 || (status >= 200 && status < 300));
     if (ok)
         onReadyRead();
     reply_ = nullptr;

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/SafePath.h"
 #include "downloads/DownloadJob.h"
+#include "downloads/ProgressDialogManager.h"
 #include "platform/Scheduler.h"
 #include "platform/ZipExtractor.h"
 #include "templates/DataManager.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 SystemDownloadManager::SystemDownloadManager() = default;
 
@@ -48,7 +51,7 @@ void SystemDownloadManager::unpack(const QString& archive, const QUrl& address)
     // Template code runs in the pages: only an archive signed like the package list is unpacked.
     QUrl signature = address;
     signature.setPath(address.path() + ".sig");
-    HttpRequest request = HttpRequest::get(signature);
+    HttpRequest request = HttpRequest::get(signature).limits(HttpRequest::SignatureBytes);
     signatures_.send(request, [this, archive, address, key](const HttpResponse& response) {
         const auto bytes = AtomicFile::read(archive);
         if (response.ok && bytes && PackageSignature::verify(*bytes, response.body, key)) {
@@ -72,15 +75,38 @@ void SystemDownloadManager::extract(const QString& archive)
     ZipExtractor& extractor = ZipExtractor::instance();
     if (!listening_) {
         connect(&extractor, &ZipExtractor::finished, this, &SystemDownloadManager::onExtracted);
+        connect(&extractor, &ZipExtractor::progress, this, &SystemDownloadManager::onUnpackProgress);
         listening_ = true;
     }
     // Never straight into the template's folder: an unpacking cut off by a full disk or a kill
     // would leave cut files there, and the folder's new time would keep the check from
     // fetching the archive again.
-    const QString templates = HTMLManager::instance().templates();
-    const Unpacking unpacking{archive, templates + "/." + name + ".unpacking", templates + '/' + name};
+    const HTMLManager& html = HTMLManager::instance();
+    const Unpacking unpacking{archive, html.templateStaging(name), html.templates() + '/' + name};
     QDir(unpacking.staging).removeRecursively(); // what a cut-off unpacking left
-    extractions_.insert(extractor.extract(archive, unpacking.staging), unpacking);
+    extractions_.insert(extractor.extract(archive, unpacking.staging, ZipExtractor::TEMPLATE), unpacking);
+}
+
+void SystemDownloadManager::onUnpackProgress(int ticket, double fraction)
+{
+    const auto it = extractions_.find(ticket);
+    if (it == extractions_.end())
+        return;
+    it->done = fraction;
+    if (ProgressDialogManager::instance().target() == this)
+        ProgressDialogManager::instance().update();
+}
+
+double SystemDownloadManager::progress() const
+{
+    if (extractions_.isEmpty())
+        return DownloadManager::progress();
+    double unpacked = 0;
+    for (const Unpacking& u : extractions_)
+        unpacked += u.done;
+    // Counted from the jobs themselves: done, still to run, and the unpackings.
+    const double steps = double(done()) + waiting() + running() + extractions_.size();
+    return std::min(1.0, (done() + unpacked) / steps);
 }
 
 void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int refused)
@@ -90,8 +116,10 @@ void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int
         return;
     const Unpacking unpacking = it.value();
     extractions_.erase(it);
+    // The folder takes the archive's time only once the merge is whole (the template check
+    // sends it); a kill before that leaves the staging folder, which makes the check ask anew.
     if (ok)
-        ok = FolderMerge::moveInto(unpacking.staging, unpacking.target);
+        ok = FolderMerge::moveInto(unpacking.staging, unpacking.target, QFileInfo(unpacking.archive).lastModified());
     else
         QDir(unpacking.staging).removeRecursively();
     finishUnpack(unpacking.archive, ok, refused);

@@ -36,7 +36,7 @@ void FileExtractor::next()
     queue_.pop_front();
     target_ = QFileInfo(current_).absolutePath();
     emit startZipExtraction(current_);
-    ticket_ = ZipExtractor::instance().extract(current_, target_);
+    ticket_ = ZipExtractor::instance().extract(current_, target_, ZipExtractor::ISSUE);
 }
 
 void FileExtractor::onFinished(int ticket, bool ok, const QString& error)

@@ -33,8 +33,14 @@ FileLoaderJob::~FileLoaderJob()
 
 void FileLoaderJob::startDownload()
 {
-    if (QFileInfo::exists(issueFolder_)) {
+    if (QFileInfo::exists(issueFolder_ + '/' + MagazineDownloadManager::DETAILS)) {
         emit completed();
+        return;
+    }
+    // A folder without its details was left unfinished (a kill between putting it in place and
+    // writing them): it is fetched again.
+    if (QFileInfo::exists(issueFolder_) && !QDir(issueFolder_).removeRecursively()) {
+        fail();
         return;
     }
     // The last element of the address's path; a query is no part of the file's name.
@@ -50,7 +56,7 @@ void FileLoaderJob::startDownload()
         fail();
         return;
     }
-    reply_ = HttpClient::instance().start(HttpRequest::get(QUrl(address_)));
+    reply_ = HttpClient::instance().start(HttpRequest::get(QUrl(address_)).limits(ArchiveBytes, ArchiveDeadlineMs));
     // Without a bound the network thread reads ahead of the disk and the whole archive can pile
     // up in memory; 2 MB keeps the transfer near full speed.
     reply_->setReadBufferSize(ReadBufferBytes);
@@ -69,7 +75,8 @@ void FileLoaderJob::onReadyRead()
 void FileLoaderJob::onFinished()
 {
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply_->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const bool ok = reply_->error() == QNetworkReply::NoError && !HttpClient::overLimit(reply_) && status >= 200
+        && status < 300;
     if (ok)
         onReadyRead();
     if (!file_)

@@ -15,6 +15,11 @@ class QNetworkReply;
 class FileLoaderJob : public QObject {
     Q_OBJECT
 public:
+    // An issue archive is a PDF or an HTML issue with its media: far below 2 GiB, and an hour is
+    // enough for that over a slow mobile link.
+    static constexpr qint64 ArchiveBytes = 2LL << 30;
+    static constexpr int ArchiveDeadlineMs = 60 * 60 * 1000;
+
     // issueId: one safe path element, checked by the maker.
     FileLoaderJob(const QString& issueId, const QString& address, QObject* parent = nullptr);
     ~FileLoaderJob() override;
@@ -24,6 +29,7 @@ public:
     QString localZip() const { return localZip_; }
     QString issueFolder() const { return issueFolder_; }
     QString temporaryFolder() const { return temporaryFolder_; }
+    QString address() const { return address_; }
 
 signals:
     void progress(qint64 loaded, qint64 total);

@@ -78,7 +78,7 @@ void ItemDownloadManager::fetch(const QString& address, const QString& file)
 {
     file_ = file;
     Dialogs::instance().showProgress(DialogCodes::DOWNLOAD, QString(), LanguageManager::key("downloading"), Dialogs::ProgressStyle::Determinate);
-    reply_ = HttpClient::instance().start(HttpRequest::get(QUrl(address)));
+    reply_ = HttpClient::instance().start(HttpRequest::get(QUrl(address)).limits(ItemBytes, ItemDeadlineMs));
     connect(reply_, &QNetworkReply::downloadProgress, this, [](qint64 loaded, qint64 total) {
         Dialogs::instance().updateProgress(DialogCodes::DOWNLOAD, total > 0 ? double(loaded) / double(total) : 0);
     });

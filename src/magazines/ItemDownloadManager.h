@@ -14,6 +14,10 @@ class QNetworkReply;
 class ItemDownloadManager : public QObject {
     Q_OBJECT
 public:
+    // Sounds and wallpapers are held in memory until written: far below 64 MiB.
+    static constexpr qint64 ItemBytes = 64LL << 20;
+    static constexpr int ItemDeadlineMs = 15 * 60 * 1000;
+
     ItemDownloadManager();
     static ItemDownloadManager& instance();
 

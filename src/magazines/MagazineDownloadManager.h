@@ -17,6 +17,10 @@ class FileLoaderJob;
 class MagazineDownloadManager : public QObject {
     Q_OBJECT
 public:
+    // The issue's details in its folder, written last: a folder without them is unfinished.
+    static constexpr const char* DETAILS = "data.json";
+    static constexpr qint64 CoverBytes = 16LL << 20; // a cover image, held in memory until written
+
     MagazineDownloadManager();
     ~MagazineDownloadManager() override;
     static MagazineDownloadManager& instance();
@@ -46,13 +50,17 @@ private:
     void onJobCompleted();
     void onJobFailed();
     void endCurrentJob();
+    void extractSigned(const QString& archive, const QString& address, const QString& temporary);
     void onExtractionStarted();
     void onExtracted(const QString& archive, const QString& folder);
     void onExtractionFailed(const QString& archive);
     void finishIssue(const Issue& issue, const QString& folder);
     void listFinished(const Issue& issue);
     void fetchCover(const Issue& issue, const QString& folder);
+    void abandon(const Issue& issue, const QString& folder, const QString& failure);
     void closeAndGoBack();
+    static void waitForFirstByte();
+    void endWaiting();
     static void showError();
 
     std::deque<Queued> queue_;

@@ -17,6 +17,16 @@ QString HTMLManager::base() const { return Folders::instance().install() + "/htm
 QString HTMLManager::working() const { return Folders::instance().storage() + "/html"; }
 QString HTMLManager::templates() const { return Folders::instance().storage() + "/templates"; }
 
+QString HTMLManager::templateStaging(const QString& name) const { return templates() + "/." + name + ".unpacking"; }
+
+qint64 HTMLManager::templateTime(const QString& name) const
+{
+    const QFileInfo folder(templates() + '/' + name);
+    if (!folder.isDir() || QFileInfo::exists(templateStaging(name)))
+        return 0;
+    return folder.lastModified().toSecsSinceEpoch();
+}
+
 QString HTMLManager::getPath(const QString& view, const QString& data) const
 {
     const Json query = {{"view", JsonText::utf8(view)}, {"data", JsonText::utf8(data)}};

@@ -31,6 +31,13 @@ public:
     QString base() const;      // the install folder "html"
     QString working() const;   // the storage folder "html"
     QString templates() const; // the storage folder "templates"
+    // Where a template's archive is unpacked before it is merged into its folder: while this
+    // is there, an unpacking or a merge was cut off.
+    QString templateStaging(const QString& name) const;
+    // The template folder's time in whole seconds since the epoch, as the template check sends
+    // it: 0 when the folder is missing or a cut-off merge left it part old, part new, so the
+    // archive is fetched again.
+    qint64 templateTime(const QString& name) const;
 
     static bool isSkipped(const QString& fileName); // "scss", "map" and "xml" never go into the copy
 

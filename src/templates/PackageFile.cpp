@@ -54,8 +54,7 @@ std::shared_ptr<PackageFile> PackageFile::fromEntry(const Json& entry)
     if (!number)
         return nullptr;
     record->version = qint32(*number);
-    if (!SafePath::isSafeElement(record->name) || !record->path.startsWith('/') || !record->path.endsWith('/')
-        || !record->inside(QStringLiteral("."))) // lexical: the same for every folder
+    if (!record->hasSafePlace())
         return nullptr;
     copyIf(entry, "content", record->content);
     copyIf(entry, "custom", record->custom);
@@ -67,6 +66,18 @@ std::shared_ptr<PackageFile> PackageFile::fromEntry(const Json& entry)
 std::optional<QString> PackageFile::inside(const QString& folder) const
 {
     return SafePath::join(folder, path.mid(1) + name);
+}
+
+bool PackageFile::hasSafePlace() const
+{
+    return SafePath::isSafeElement(name) && path.startsWith('/') && path.endsWith('/')
+        && inside(QStringLiteral(".")); // lexical: the same for every folder
+}
+
+void PackageFile::checkShipped()
+{
+    const auto shipped = inside(HTMLManager::instance().base());
+    newFile = !shipped || !QFileInfo(*shipped).isFile();
 }
 
 QString PackageFile::serverAddress() const
@@ -86,7 +97,7 @@ void PackageFile::load(bool fromInstall)
         return;
     }
     auto self = shared_from_this();
-    HttpClient::instance().send(HttpRequest::get(QUrl(serverAddress())),
+    HttpClient::instance().send(HttpRequest::get(QUrl(serverAddress())).limits(HttpRequest::PackageFileBytes),
         [self](const HttpResponse& response) { self->loadHandler(response.ok, response.body, false); });
 }
 
@@ -100,8 +111,7 @@ void PackageFile::loadHandler(bool ok, const QByteArray& bytes, bool fromInstall
         qCWarning(lcPackage).noquote() << "package file refused: its digest is not the signed list's:" << serverAddress();
     if (ok) {
         content = QString::fromUtf8(bytes);
-        const auto shipped = inside(HTMLManager::instance().base());
-        newFile = !shipped || !QFileInfo(*shipped).isFile();
+        checkShipped();
     }
     PackageManager::instance().fileLoaded(this, ok);
 }

@@ -26,6 +26,10 @@ public:
 
     // name under path inside folder; nothing when that would leave it.
     std::optional<QString> inside(const QString& folder) const;
+    // A plain name under a "/"-framed path that stays inside the template folder.
+    bool hasSafePlace() const;
+    // Sets newFile from the install folder.
+    void checkShipped();
     // Loads the content from the install folder or the package server, then reports to the
     // package manager.
     void load(bool fromInstall);

@@ -210,10 +210,11 @@ TEST_P(Kills, SigkillMidRunLeavesWholeFilesAndTheNextRunRepairs)
     FaultChecks::expectRepairedBy(storage, server);
 }
 
-// The content lists are a data run, the application data's assets the system batch.
+// The content lists are a data run, the application data's assets the system batch. The package
+// files load on a first start only: later launches keep the versions they accepted.
 INSTANTIATE_TEST_SUITE_P(Moments, Kills,
     ::testing::Values(KillPoint{"DuringADataRun", SOCIAL, true}, KillPoint{"DuringTheSystemBatch", ASSETS, false},
-        KillPoint{"DuringThePackageFiles", PACKAGE_FILES, true},
+        KillPoint{"DuringThePackageFiles", PACKAGE_FILES, false},
         KillPoint{"WhileTheApplicationDataLoads", APPLICATION, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

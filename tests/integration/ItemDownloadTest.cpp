@@ -81,6 +81,17 @@ TEST_F(ItemDownload, AFailedTransferClosesTheDialogAndTellsTheUser)
     EXPECT_FALSE(TestFiles::exists(documents() + "/Ringtones/tarvel-bell.ogg"));
 }
 
+TEST_F(ItemDownload, AnEndlessItemEndsAtItsCapAndIsNotStored)
+{
+    server.addFault({{"path", "/data/items/tarvel-theme.mp3"}, {"endless", true}});
+    ItemDownloadManager::instance().downloadItem(item("tarvel-theme.mp3"));
+    ASSERT_TRUE(spinUntil([this] { return closingAlert() != nullptr; }, 30000)) << "held in memory without end";
+    EXPECT_EQ(closingAlert()->title, "Download failed");
+    EXPECT_TRUE(platform.dialogs.openProgress().empty());
+    EXPECT_FALSE(TestFiles::exists(downloads() + "/tarvel-theme.mp3"));
+    EXPECT_FALSE(TestFiles::exists(documents() + "/Music/tarvel-theme.mp3"));
+}
+
 TEST_F(ItemDownload, AnAddressWithoutAFileNameIsRefused)
 {
     for (const QString& address : {item(""), item(".."), QString("..")}) {

@@ -22,7 +22,8 @@
 class MagazineFixture : public ::testing::Test {
 protected:
     // dataFolder: the demo server's data; its sample data by default.
-    explicit MagazineFixture(const QString& dataFolder = {}) : server(dataFolder)
+    explicit MagazineFixture(const QString& dataFolder = {}, const QStringList& serverArguments = {})
+        : server(dataFolder, serverArguments)
     {
         platform.useServer(server.origin());
         platform.context.provide<ZipExtractor>(std::unique_ptr<ZipExtractor>(&zip));

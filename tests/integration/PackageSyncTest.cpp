@@ -162,6 +162,29 @@ TEST_F(PackageSync, AFailedLoadLeavesTheEarlierRecordInForce)
     EXPECT_FALSE(PackageManager::instance().fileAvailable("custom.css")) << "nothing to write, rather than an empty file";
 }
 
+TEST_F(PackageSync, FinishingNowKeepsOnlyWholeRecordsAndIgnoresWhatComesLater)
+{
+    serve({{"files", {entry("tvk-style.css", 19, "css", "/css/"), entry("tarvel.js", 46, "js", "/js/")}},
+        {"custom", {{"com.tarvel.mobile.demo", {entry("custom.css", 1, "css", "/css/")}}}}});
+    server->addFault({{"path", "/package/files/css/tvk-style.css"}, {"delayMs", 60000}});
+    server->addFault({{"path", "/package/files/custom/demo/css/custom.css"}, {"delayMs", 60000}});
+    PackageManager& package = PackageManager::instance();
+    QSignalSpy completed(&package, &PackageManager::completed);
+    package.init();
+    ASSERT_TRUE(spinUntil([&] { return content("tarvel.js") == "server js" && server->requestsTo("/package/files/").size() >= 1; }));
+    EXPECT_FALSE(package.isComplete());
+    package.finishNow();
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "shipped css") << "the file still on its way leaves the shipped one";
+    EXPECT_EQ(content("tarvel.js"), "server js") << "a whole newer file counts";
+    EXPECT_FALSE(package.fileAvailable("custom.css")) << "a new file still on its way has no record";
+    server->clearFaults(); // the held files arrive now
+    spinFor(300);
+    EXPECT_EQ(content("tvk-style.css"), "shipped css");
+    EXPECT_FALSE(package.fileAvailable("custom.css"));
+    EXPECT_EQ(completed.count(), 1);
+}
+
 TEST_F(PackageSync, AShippedFileThatCannotBeReadIsLeftToThePlainCopy)
 {
     QFile::remove(html() + "/js/tarvel.js");
@@ -314,4 +337,31 @@ TEST_F(SignedPackageSync, WithoutAKeyTheSignatureIsNotAskedFor)
     EXPECT_EQ(sync(), 1);
     EXPECT_EQ(content("tvk-style.css"), "newer css");
     EXPECT_FALSE(served().contains("/package/package.json.sig"));
+}
+
+// A signed list of an earlier day, served again after a newer one was taken (a replay, a server
+// rolled back): the next launch keeps the newer file and asks for none of the older ones.
+TEST_F(SignedPackageSync, AnOlderSignedListAfterANewerRollsNothingBack)
+{
+    platform.settings.packageKey = serverKey.publicKey;
+    TestFiles::write(data.path() + "/package/package.json", JsonText::dump({{"files", {entry("tvk-style.css", 20, "css", "/css/")}}}));
+    TestFiles::write(serverFiles() + "/css/tvk-style.css", "css 20");
+    EXPECT_EQ(sync(), 1);
+    ASSERT_EQ(content("tvk-style.css"), "css 20");
+    const QByteArray store = TestFiles::read(PackageManager::instance().storeFile());
+
+    TestFiles::write(data.path() + "/package/package.json", JsonText::dump({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}}));
+    TestFiles::write(serverFiles() + "/css/tvk-style.css", "css 19");
+    server->clearRequests();
+    TestPlatform next; // the next launch, on the same stored files
+    next.useServer(server->origin());
+    next.settings.packageKey = serverKey.publicKey;
+    TestFiles::write(next.folders.install() + "/html/package.json", TestFiles::read(html() + "/package.json"));
+    TestFiles::write(next.folders.install() + "/html/css/tvk-style.css", "shipped css");
+    TestFiles::write(next.folders.storage() + "/packages.tvk", store);
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "css 20");
+    EXPECT_EQ(served(), QStringList({"/package/package.json", "/package/package.json.sig"})) << "the list was taken";
+    EXPECT_TRUE(HTMLManager::instance().init().isEmpty());
+    EXPECT_EQ(TestFiles::read(HTMLManager::instance().working() + "/css/tvk-style.css"), "css 20");
 }

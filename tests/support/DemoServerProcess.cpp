@@ -4,14 +4,16 @@
 
 #include <httplib.h>
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 DemoServerProcess::DemoServerProcess(const QString& dataFolder, const QStringList& extra)
 {
     const QString data = dataFolder.isEmpty() ? TestFiles::sourcePath("server/data") : dataFolder;
+    adminToken_ = QString::number(QRandomGenerator::system()->generate64(), 16);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(TARVEL_DEMO_SERVER,
-        QStringList{"--port", "0", "--data", data, "--db", databaseFile()} + extra);
+        QStringList{"--port", "0", "--data", data, "--db", databaseFile(), "--admin-token", adminToken_} + extra);
     if (!process_.waitForStarted(5000))
         return;
     QByteArray out;
@@ -35,14 +37,27 @@ DemoServerProcess::~DemoServerProcess()
 
 std::pair<int, QByteArray> DemoServerProcess::call(const QString& method, const QString& path, const QByteArray& body) const
 {
+    Headers headers;
+    if (path.startsWith("/admin/"))
+        headers.append({"X-Admin-Token", adminToken_.toUtf8()});
+    return raw(method, path, body, "application/json", headers);
+}
+
+std::pair<int, QByteArray> DemoServerProcess::raw(const QString& method, const QString& path, const QByteArray& body,
+    const QByteArray& contentType, const Headers& headers) const
+{
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(30, 0);
+    httplib::Headers h;
+    for (const auto& [name, value] : headers)
+        h.emplace(name.toStdString(), value.toStdString());
     const std::string p = path.toStdString();
     const std::string b(body.constData(), size_t(body.size()));
-    httplib::Result r = method == "GET" ? client.Get(p)
-        : method == "DELETE"            ? client.Delete(p)
-        : method == "PUT"               ? client.Put(p, b, "application/json")
-                                        : client.Post(p, b, "application/json");
+    const std::string type = contentType.toStdString();
+    httplib::Result r = method == "GET" ? client.Get(p, h)
+        : method == "DELETE"            ? client.Delete(p, h)
+        : method == "PUT"               ? client.Put(p, h, b, type)
+                                        : client.Post(p, h, b, type);
     if (!r)
         return {0, {}};
     return {r->status, QByteArray::fromStdString(r->body)};

@@ -24,11 +24,20 @@ public:
     void clearRequests() const;
     void addFault(const Json& fault) const;
     void clearFaults() const;
-    // Any admin or server call: status and body.
+    // Any admin or server call: status and body. Admin calls carry the admin token.
     std::pair<int, QByteArray> call(const QString& method, const QString& path, const QByteArray& body = {}) const;
+    // The token this server was started with, for a client of its own.
+    QString adminToken() const { return adminToken_; }
+
+    // A request exactly as given (headers, body type; no admin token unless in headers), for
+    // tests of the server's own checks.
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    std::pair<int, QByteArray> raw(const QString& method, const QString& path, const QByteArray& body,
+        const QByteArray& contentType, const Headers& headers) const;
 
 private:
     QProcess process_;
     QTemporaryDir databaseFolder_;
+    QString adminToken_;
     int port_ = -1;
 };

@@ -50,11 +50,11 @@ window.addEventListener("load", function () {
 
 }
 
-DrivenApp::DrivenApp(const DemoServerProcess& server, const QStringList& extra)
+DrivenApp::DrivenApp(const DemoServerProcess& server, const QStringList& extra, const QByteArray& entryPage)
 {
     const QString install = folder_.path() + "/install";
     TestFiles::copyTree(TARVEL_BUNDLE_DIR, install);
-    TestFiles::write(install + "/html/index.html", DRIVER_PAGE);
+    TestFiles::write(install + "/html/index.html", entryPage.isEmpty() ? QByteArray(DRIVER_PAGE) : entryPage);
     QByteArray settings = TestFiles::read(install + "/settings.json");
     settings.replace("http://127.0.0.1:8080", server.origin().toUtf8());
     TestFiles::write(install + "/settings.json", settings);

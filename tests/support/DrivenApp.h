@@ -18,7 +18,9 @@ class DemoServerProcess;
 // (or "notAuthed"). The app's stdout is read line by line; its stderr is kept and passed on.
 class DrivenApp {
 public:
-    DrivenApp(const DemoServerProcess& server, const QStringList& extra = {});
+    // entryPage: the install folder's "index.html" instead of the driver page, for pages that
+    // act by themselves (send() is then of no use).
+    DrivenApp(const DemoServerProcess& server, const QStringList& extra = {}, const QByteArray& entryPage = {});
     ~DrivenApp();
 
     // Hands the page an app-call and waits until the page has taken it.

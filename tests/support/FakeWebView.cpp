@@ -40,9 +40,9 @@ void FakeWebView::runJavaScript(const QString& script)
         scripts.append(script);
 }
 
-bool FakeWebView::navigate(const QString& address, bool mainFrame)
+bool FakeWebView::navigate(const QString& address, bool mainFrame, bool redirect)
 {
-    LocationChanging change{address, location(), mainFrame, false};
+    LocationChanging change{address, location(), mainFrame, false, redirect};
     emit locationChanging(&change);
     if (change.cancelled) {
         emit loadError(address, CANCELLED);

@@ -23,8 +23,9 @@ public:
     void dispose() override { disposed = true; }
 
     // The page (or a user's tap) navigates: asks the listeners first; true when it went ahead,
-    // which commits the address and reports the change and the load's end.
-    bool navigate(const QString& address, bool mainFrame = true);
+    // which commits the address and reports the change and the load's end. redirect: a server
+    // answered the page's navigation with a redirect to address.
+    bool navigate(const QString& address, bool mainFrame = true, bool redirect = false);
     // A load that is under way: the address showing and the end of the load.
     void finish(const QString& address);
     void fail(int code);

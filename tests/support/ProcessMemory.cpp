@@ -4,9 +4,11 @@
 
 #include <cstring>
 
-qint64 ProcessMemory::kilobytes(const char* field)
+qint64 ProcessMemory::kilobytes(const char* field) { return kilobytes(-1, field); }
+
+qint64 ProcessMemory::kilobytes(qint64 pid, const char* field)
 {
-    QFile status("/proc/self/status");
+    QFile status(pid < 0 ? QStringLiteral("/proc/self/status") : QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray prefix = QByteArray(field) + ':';

@@ -26,9 +26,11 @@ bool isPlainEntry(archive_entry* entry)
     return (type == AE_IFREG || type == AE_IFDIR) && !archive_entry_hardlink(entry) && !archive_entry_symlink(entry);
 }
 
-// Copies the entry's data; false on a damaged archive.
-bool copyData(archive* in, archive* out, QString& error)
+// Copies the entry's data; false on a damaged archive or once a limit is passed. total counts
+// the bytes of the archive's entries so far.
+bool copyData(archive* in, archive* out, const ZipExtractor::Limits& limits, qint64& total, QString& error)
 {
+    qint64 entryBytes = 0;
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
@@ -38,6 +40,15 @@ bool copyData(archive* in, archive* out, QString& error)
             return true;
         if (r < ARCHIVE_WARN) {
             error = QString::fromUtf8(archive_error_string(in));
+            return false;
+        }
+        // Counted as it unpacks: the sizes a zip announces can lie.
+        entryBytes += qint64(size);
+        total += qint64(size);
+        if (entryBytes > limits.fileBytes || total > limits.totalBytes) {
+            error = QStringLiteral("the archive unpacks past its limit of %1 bytes per file, %2 in all")
+                        .arg(limits.fileBytes)
+                        .arg(limits.totalBytes);
             return false;
         }
         // A failed write(2), a full disk among others, is only a warning to libarchive.
@@ -66,9 +77,21 @@ LibarchiveZipExtractor::~LibarchiveZipExtractor()
 
 int LibarchiveZipExtractor::extract(const QString& archivePath, const QString& folder)
 {
+    return extract(archivePath, folder, ISSUE);
+}
+
+int LibarchiveZipExtractor::extract(const QString& archivePath, const QString& folder, const Limits& limits)
+{
     const int ticket = next_++;
-    QMetaObject::invokeMethod(context_, [this, ticket, archivePath, folder] {
-        const Result r = unpack(archivePath, folder);
+    QMetaObject::invokeMethod(context_, [this, ticket, archivePath, folder, limits] {
+        // Told a hundred times at most: a template archive has thousands of entries.
+        double told = 0;
+        const Result r = unpack(archivePath, folder, limits, [this, ticket, &told](double fraction) {
+            if (fraction < told + 0.01 && fraction < 1)
+                return;
+            told = fraction;
+            QMetaObject::invokeMethod(this, [this, ticket, fraction] { emit progress(ticket, fraction); }, Qt::QueuedConnection);
+        });
         QMetaObject::invokeMethod(this, [this, ticket, r] { emit finished(ticket, r.ok, r.error, r.refused); },
             Qt::QueuedConnection);
     }, Qt::QueuedConnection);
@@ -88,8 +111,26 @@ bool LibarchiveZipExtractor::isSafeEntryName(const QString& name)
     return true;
 }
 
-LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& archivePath, const QString& folder)
+int LibarchiveZipExtractor::countEntries(const QString& archivePath)
 {
+    ArchivePtr in(archive_read_new(), archive_read_free);
+    archive_read_support_format_zip_seekable(in.get());
+    if (archive_read_open_filename(in.get(), archivePath.toLocal8Bit().constData(), 64 * 1024) != ARCHIVE_OK)
+        return 0;
+    int count = 0;
+    archive_entry* entry = nullptr;
+    for (int r = archive_read_next_header(in.get(), &entry); r == ARCHIVE_OK || r == ARCHIVE_WARN;
+         r = archive_read_next_header(in.get(), &entry))
+        ++count;
+    return count;
+}
+
+LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& archivePath, const QString& folder,
+    const Limits& limits, const std::function<void(double)>& progress)
+{
+    qint64 total = 0;
+    const int entries = progress ? countEntries(archivePath) : 0;
+    int seen = 0;
     Result result;
     if (!QDir().mkpath(folder)) {
         result.error = "cannot create " + folder;
@@ -116,10 +157,16 @@ LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& arc
             result.error = QString::fromUtf8(archive_error_string(in.get()));
             return result;
         }
+        if (entries > 0)
+            progress(double(++seen) / entries);
         const QString name = entryName(entry);
         if (!isSafeEntryName(name) || !isPlainEntry(entry)) {
             ++result.refused;
             continue;
+        }
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limits.fileBytes) {
+            result.error = QStringLiteral("%1 announces %2 bytes, past the limit").arg(name).arg(archive_entry_size(entry));
+            return result;
         }
         const QByteArray target = (base + '/' + name).toLocal8Bit();
         archive_entry_set_pathname(entry, target.constData());
@@ -127,7 +174,7 @@ LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& arc
             ++result.refused;
             continue;
         }
-        if (!copyData(in.get(), out.get(), result.error))
+        if (!copyData(in.get(), out.get(), limits, total, result.error))
             return result;
         if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN) {
             result.error = QString::fromUtf8(archive_error_string(out.get()));

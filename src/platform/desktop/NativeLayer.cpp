@@ -38,7 +38,7 @@ QRectF NativeLayer::toLogical(const QRect& pixels)
     return QRectF(pixels.x() / r, pixels.y() / r, pixels.width() / r, pixels.height() / r);
 }
 
-QQuickItem* NativeLayer::create(const QUrl& url, QObject* bridge)
+QQuickItem* NativeLayer::create(const QUrl& url, QObject* bridge, QVariantMap properties)
 {
     QQuickItem* parent = slot();
     QQmlEngine* engine = parent ? qmlEngine(parent) : nullptr;
@@ -47,7 +47,8 @@ QQuickItem* NativeLayer::create(const QUrl& url, QObject* bridge)
         return nullptr;
     }
     QQmlComponent component(engine, url);
-    QObject* object = component.createWithInitialProperties({{"bridge", QVariant::fromValue(bridge)}}, qmlContext(parent));
+    properties.insert("bridge", QVariant::fromValue(bridge));
+    QObject* object = component.createWithInitialProperties(properties, qmlContext(parent));
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {
         std::fprintf(stderr, "tarvel-app: %s\n", qPrintable(component.errorString()));

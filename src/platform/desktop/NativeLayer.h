@@ -17,6 +17,7 @@ public:
     // A pixel rectangle in the window's logical units (by the window's device pixel ratio).
     static QRectF toLogical(const QRect& pixels);
     // An instance of the QML component at url, a child of the container (item and object, so it
-    // is deleted with the window); null when it fails.
-    static QQuickItem* create(const QUrl& url, QObject* bridge);
+    // is deleted with the window), with "bridge" and any further initial properties; null when
+    // it fails.
+    static QQuickItem* create(const QUrl& url, QObject* bridge, QVariantMap properties = {});
 };

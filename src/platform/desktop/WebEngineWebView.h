@@ -7,6 +7,9 @@
 #include <QUrl>
 
 // A NativeWebView on a QML WebEngineView (WebViewHost.qml) in the window's native layer.
+// Served content (a local file outside the working copy: an issue, a download) shows in a view
+// of its own, on a profile of its own that lets it load its folder's files only; the working
+// copy's view waits hidden below it and comes back when the served page is left.
 class WebEngineWebView : public NativeWebView {
     Q_OBJECT
     Q_PROPERTY(bool transparentBackground MEMBER transparent_ CONSTANT)
@@ -27,18 +30,27 @@ public:
     void runJavaScript(const QString& script) override;
     void dispose() override;
 
-    // Called by the QML view.
-    Q_INVOKABLE bool acceptNavigation(const QUrl& url, bool mainFrame, int navigationType);
-    Q_INVOKABLE void loadingChanged(const QUrl& url, int status, int errorCode);
-    Q_INVOKABLE void urlChanged(const QUrl& url);
+    // Called by the QML views; from: the view that reports.
+    Q_INVOKABLE bool acceptNavigation(QQuickItem* from, const QUrl& url, bool mainFrame, int navigationType);
+    Q_INVOKABLE void loadingChanged(QQuickItem* from, const QUrl& url, int status, int errorCode);
+    Q_INVOKABLE void urlChanged(QQuickItem* from, const QUrl& url);
 
 private:
+    QQuickItem* make(bool served, const QUrl& first);
+    bool belongsElsewhere(const QUrl& url) const; // in a view of another kind, or another issue's
+    void showKindOf(const QUrl& url);              // brings the view the address belongs in on top
+    void closeServed();
     void rejectedLoadChanged(int status);
 
-    QPointer<QQuickItem> view_;
+    QUrl component_;
+    QPointer<QQuickItem> view_;   // on screen
+    QPointer<QQuickItem> parked_; // the working copy's view, below a served one
+    bool served_ = false;         // view_ shows served content
+    QString servedFolder_;        // ... and loads from there only
     QRect rect_{0, 0, 0, 0};
     QUrl loading_;  // the address load() asked for, which is no page's navigation
     QUrl rejected_; // the last navigation a listener cancelled
+    QUrl underWay_; // the main frame's navigation under way, as it was asked for
     bool shown_ = false;            // a page has shown at least once
     bool documentReported_ = false; // the end of the present page's load was reported
     bool transparent_ = false;

@@ -3,6 +3,7 @@
 
 #include "bridge/AppCallCommands.h"
 #include "bridge/AppCallDecoder.h"
+#include "bridge/AppCallGate.h"
 #include "bridge/ShellCommands.h"
 #include "content/ArticleManager.h"
 #include "core/EnvironmentData.h"
@@ -10,6 +11,7 @@
 #include "core/TVKTools.h"
 #include "shell/ViewManager.h"
 #include "core/TarvelConstants.h"
+#include "platform/Folders.h"
 #include "templates/HTMLManager.h"
 
 #include <QDir>
@@ -224,6 +226,7 @@ struct GateCase {
     const char* action;
     bool mainFrame;
     bool runs;
+    bool redirect = false;
 };
 
 TEST_F(AppCallTest, TheGateTakesCommandsOnlyFromTheAppsOwnPages)
@@ -245,15 +248,66 @@ TEST_F(AppCallTest, TheGateTakesCommandsOnlyFromTheAppsOwnPages)
         {"remote page", "https://example.com/page.html", "toast", true, false},
         {"remote page, twitter report", "https://example.com/cb", "twitterauthed", true, false},
         {"sign-in page", twitter + "?oauth=1", "twitterauthed", true, true},
-        {"sign-in origin, other page", twitterOrigin + "/callback", "twitterauthed", true, true},
+        {"sign-in origin, other page", twitterOrigin + "/callback", "twitterauthed", true, false},
+        {"working page, a server's redirect", TVKTools::fileURL(working + "/index.html"), "toast", true, false, true},
+        {"sign-in page, a server's redirect", twitter, "twitterauthed", true, false, true},
         {"sign-in page, other command", twitter, "toast", true, false},
         {"no page yet", "", "toast", true, false},
     };
     for (const auto& c : cases) {
         ran.clear();
         web->history = {c.page};
-        EXPECT_FALSE(web->navigate(appCall({{"action", c.action}}), c.mainFrame)) << c.name;
+        EXPECT_FALSE(web->navigate(appCall({{"action", c.action}}), c.mainFrame, c.redirect)) << c.name;
         EXPECT_EQ(ran, c.runs ? QStringList{c.action} : QStringList{}) << c.name;
+    }
+}
+
+// Which pages are served content, and what each may load: its issue's folder wherever inside
+// the issue it lies, the downloads folder, else the page alone.
+TEST_F(AppCallTest, ServedPagesAreLocalFilesOutsideTheWorkingCopyKeptToTheirFolder)
+{
+    const QString storage = Folders::instance().storage();
+    const struct {
+        const char* name;
+        QString page;
+        bool served;
+        QString folder;
+    } cases[] = {
+        {"issue start page", TVKTools::fileURL(storage + "/magazines/TV03/index.html"), true, storage + "/magazines/TV03"},
+        {"page deep in an issue", TVKTools::fileURL(storage + "/magazines/TV03/a/b/p.html"), true, storage + "/magazines/TV03"},
+        {"climbing out of an issue", TVKTools::fileURL(storage + "/magazines/TV03/../../x.html"), true, storage + "/x.html"},
+        {"beside the issues", TVKTools::fileURL(storage + "/magazines/x.html"), true, storage + "/magazines/x.html"},
+        {"download", TVKTools::fileURL(storage + "/downloads/page.html"), true, storage + "/downloads"},
+        {"working page", TVKTools::fileURL(HTMLManager::instance().working() + "/index.html"), false, {}},
+        {"remote page", "https://example.com/index.html", false, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppCallGate::isServed(c.page), c.served) << c.name;
+        if (c.served)
+            EXPECT_EQ(AppCallGate::servedFolder(c.page), c.folder) << c.name;
+    }
+}
+
+// A foreign frame in a working page could navigate the top frame to an app-call that the page
+// would seem to send: a working page holds working frames only; other pages hold any.
+TEST_F(AppCallTest, AWorkingPageHoldsNoForeignFrame)
+{
+    const QString working = TVKTools::fileURL(HTMLManager::instance().working() + "/index.html");
+    const QString issue = TVKTools::fileURL(Folders::instance().storage() + "/magazines/TV03/index.html");
+    const struct {
+        const char* name;
+        QString page;
+        QString frame;
+        bool loads;
+    } cases[] = {
+        {"working frame", working, TVKTools::fileURL(HTMLManager::instance().working() + "/rules.html"), true},
+        {"remote frame", working, "https://ads.example.com/banner.html", false},
+        {"served issue as a frame", working, issue, false},
+        {"remote page, remote frame", "https://example.com/", "https://video.example.com/embed", true},
+    };
+    for (const auto& c : cases) {
+        web->history = {c.page};
+        EXPECT_EQ(web->navigate(c.frame, false), c.loads) << c.name;
     }
 }
 

@@ -25,7 +25,8 @@ TEST(HttpClient, TakesALargeAnswerThatInflatesFarBeyondQtsDefaultLimit)
     server.start();
     TestPlatform platform;
     std::optional<HttpResponse> response;
-    HttpClient::instance().send(HttpRequest::get(QUrl(server.origin() + "/list")), [&](const HttpResponse& r) { response = r; });
+    HttpClient::instance().send(HttpRequest::get(QUrl(server.origin() + "/list")).limits(HttpRequest::ListBytes),
+        [&](const HttpResponse& r) { response = r; });
     ASSERT_TRUE(spinUntil([&] { return response.has_value(); }, 20000));
     EXPECT_TRUE(response->ok) << response->errorText.toStdString();
     EXPECT_EQ(response->body.size(), text.size());

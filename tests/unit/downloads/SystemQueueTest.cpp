@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,30 @@ TEST_F(SystemQueue, APresentArchiveIsUnpackedAgainWithoutATransfer)
     EXPECT_EQ(TestFiles::read(folder() + "/index.html"), "<p>");
     platform.scheduler.advance(15000);
     EXPECT_FALSE(QFile::exists(platform.folders.storage() + "/templates/demo.zip"));
+}
+
+TEST_F(SystemQueue, TheFolderTakesTheArchivesTimeOnlyOnceTheMergeIsWhole)
+{
+    // Whole: the template check then sends the archive's time, whatever the renames did.
+    DownloadJob* job = archiveJob();
+    TestFiles::write(job->local(), templateArchive());
+    const qint64 archiveTime = QFileInfo(job->local()).lastModified().toSecsSinceEpoch();
+    queue.add(job);
+    ASSERT_TRUE(runToCompletion());
+    EXPECT_EQ(HTMLManager::instance().templateTime("demo"), archiveTime);
+    EXPECT_FALSE(QFileInfo::exists(HTMLManager::instance().templateStaging("demo")));
+
+    // Cut off: "index.html" cannot replace the folder in its way, so the merge stops half done
+    // and the next check must ask for the archive again.
+    order.clear();
+    QFile::remove(folder() + "/index.html");
+    TestFiles::write(folder() + "/index.html/inside", "in the way");
+    DownloadJob* again = archiveJob();
+    TestFiles::write(again->local(), templateArchive());
+    queue.add(again);
+    queue.checkQueue();
+    ASSERT_TRUE(spinUntil([&] { return order.contains("unpacked 0 0"); }));
+    EXPECT_EQ(HTMLManager::instance().templateTime("demo"), 0);
 }
 
 struct BadArchiveCase {
