@@ -46,7 +46,7 @@ describe('languages', () => {
 
   test('every key the pages ask for is in the file', () => {
     const pages = walk(htmlDir, (p) => /\.(js|html)$/.test(p));
-    const keys = keysIn(pages, /\btext\("([A-Za-z_0-9]+)"(\s*\+)?/g);
+    const keys = keysIn(pages, /(?:\btext\(|data-title=)"([A-Za-z_0-9]+)"(\s*\+)?/g);
     assert.ok(keys.size > 50);
     assert.deepEqual([...keys].filter((k) => !(k in en)), []);
   });
@@ -106,7 +106,7 @@ describe('a page in German', () => {
       try {
         await rendered(opened);
         const shown = await eva(opened, () => {
-          const out = [];
+          const out = [document.title];
           const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
           while (walker.nextNode()) out.push(walker.currentNode.nodeValue);
           for (const el of document.querySelectorAll('[aria-label],[placeholder],[title],[alt]')) {

@@ -210,7 +210,11 @@
     }, function () { texts = {}; language = "en"; }).then(function () {
       dateFormat = null;
       relativeFormat = null;
-      if (global.document) document.documentElement.lang = language;
+      if (!global.document) return;
+      document.documentElement.lang = language;
+      // A page file names the key of its title; the title in its markup is only a placeholder.
+      var title = document.documentElement.getAttribute("data-title");
+      if (title) document.title = text(title);
     });
   }
 
