@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
-#include <cmath>
 
 // An hour of refreshes against recorded answers of a server that honours the since-time: after
 // the first run it sends only what changed, mostly nothing. No list may lose what it showed.
@@ -111,9 +110,12 @@ QStringList texts(const Json& list, const char* key)
 TEST_F(DatarunHour, RefreshesThatBringNothingOrOnlyChangesKeepEveryList)
 {
     serve(FULL);
+    platform.scheduler.advance(600); // the first run ends in the later half of a second
     manager.init();
     ASSERT_TRUE(run(1));
-    const QString firstSince = QString::number(std::llround(double(manager.lastUpdate().value_or(0)) / 1000.0));
+    const qint64 ended = manager.lastUpdate().value_or(0);
+    ASSERT_GE(ended % 1000, 500);
+    const QString firstSince = QString::number(ended / 1000); // never after the run's end: nothing missed
 
     constexpr int REFRESHES = 12; // an hour
     constexpr int CHANGE_AT = 6;
