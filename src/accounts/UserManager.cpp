@@ -450,12 +450,9 @@ void UserManager::doRecover(const QString& email)
     request(HttpRequest::get(QUrl(address, QUrl::StrictMode)).header(name, value), key("wait"), [this](const Json& answer) {
         const int status = statusOf(answer.at("response"));
         if (status == 1) {
-            alert("Recovery",
-                "An email has been sent to your email-account with information on how to recover you password.\n"
-                "Please check your inbox.",
-                false, [this](int) { navigate("userlogin"); });
+            alert(key("recoveryTitle"), key("recoverySent"), false, [this](int) { navigate("userlogin"); });
         } else if (status == 2) {
-            alert("Recovery", key("subscriberUnknown"), false);
+            alert(key("recoveryTitle"), key("subscriberUnknown"), false);
         }
     });
 }

@@ -60,7 +60,7 @@ void ShellCommands::articleError()
     ArticleManager::instance().startDatarun();
     WebViewManager::instance().listenToDialogs();
     Dialogs::instance().showAlert({DialogCodes::ARTICLE_ERROR, LanguageManager::key("oops"),
-        LanguageManager::key("articleerror"), {"retry"}, false});
+        LanguageManager::key("articleerror"), {LanguageManager::key("retrySmall")}, false});
 }
 
 int ShellCommands::leadingInteger(const QString& text)

@@ -7,6 +7,7 @@
 #include "bridge/PageLoadError.h"
 #include "bridge/VideoManager.h"
 #include "bridge/WebViewHelper.h"
+#include "core/LanguageManager.h"
 #include "core/AppContext.h"
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
@@ -241,7 +242,7 @@ void WebViewManager::waitLoading(bool home)
 
 void WebViewManager::showWaitDialog()
 {
-    Dialogs::instance().showProgress(DialogCodes::WAIT, "", "Please wait", Dialogs::ProgressStyle::Spinner);
+    Dialogs::instance().showProgress(DialogCodes::WAIT, "", LanguageManager::key("wait"), Dialogs::ProgressStyle::Spinner);
 }
 
 void WebViewManager::uncover() { place(); }

@@ -25,7 +25,7 @@ void ProgressDialogManager::update()
         return;
     Dialogs& dialogs = Dialogs::instance();
     if (!shown_) {
-        dialogs.showProgress(DIALOG_ID, title_, "Please wait", Dialogs::ProgressStyle::Determinate);
+        dialogs.showProgress(DIALOG_ID, title_, LanguageManager::key("wait"), Dialogs::ProgressStyle::Determinate);
         shown_ = true;
     }
     dialogs.updateProgress(DIALOG_ID, target_->progress());

@@ -1,6 +1,7 @@
 #include "magazines/MagazineDownloadManager.h"
 
 #include "bridge/WebViewManager.h"
+#include "core/LanguageManager.h"
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/BuildSettings.h"
@@ -280,8 +281,8 @@ void MagazineDownloadManager::closeAndGoBack()
 
 void MagazineDownloadManager::showError()
 {
-    Dialogs::instance().showAlert({DialogCodes::MAGAZINE_ERROR_DOWNLOAD, "Error downloading issue!",
-        "An error occured while downloading the issue. Please retry!", {}, false});
+    Dialogs::instance().showAlert({DialogCodes::MAGAZINE_ERROR_DOWNLOAD, LanguageManager::key("magazineErrorTitle"),
+        LanguageManager::key("magazineErrorText"), {}, false});
 }
 
 void MagazineDownloadManager::deleteIssue(const QString& issueId)

@@ -402,7 +402,7 @@ void DataManager::forceUpdate()
     static_cast<void>(connect(&Dialogs::instance(), &Dialogs::alertClosed, this, &DataManager::updateDialogHandler,
         Qt::UniqueConnection));
     Dialogs::instance().showAlert(Dialogs::Alert{UPDATE_ALERT, LanguageManager::key("updateTitle"),
-        LanguageManager::key("updateMessage"), {"OK"}, true});
+        LanguageManager::key("updateMessage"), {LanguageManager::key("ok")}, true});
 }
 
 void DataManager::updateDialogHandler(int id, int)

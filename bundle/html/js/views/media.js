@@ -30,7 +30,7 @@
 
   function stats(v) {
     var when = T.relativeTime(v.date);
-    var views = Number(v.view) > 0 ? Number(v.view).toLocaleString("en") + " " + T.text("views") : "";
+    var views = Number(v.view) > 0 ? T.number(v.view) + " " + T.text("views") : "";
     return h("p", { class: "meta" }, when ? h("time", { text: when }) : null, views ? h("span", { text: views }) : null);
   }
 
