@@ -1,5 +1,5 @@
 #include "AppWindow.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/Main.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/DesktopPlatform.h"

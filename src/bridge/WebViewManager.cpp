@@ -6,7 +6,7 @@
 #include "bridge/HTMLView.h"
 #include "bridge/VideoManager.h"
 #include "bridge/WebViewHelper.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"

@@ -5,9 +5,10 @@
 #include "ads/AdManager.h"
 #include "ads/TarvelAdvertisement.h"
 #include "bridge/AppCallCommands.h"
+#include "bridge/WebViewManager.h"
 #include "bridge/ShellCommands.h"
 #include "content/ArticleManager.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/Configuration.h"
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
@@ -48,6 +49,9 @@ Main::Main()
     connectAdvertisement();
     connectHandOuts();
     connectAccountsAndPush();
+    // The core reaches what stands above it only through what is handed down here.
+    EnvironmentData::instance().setViewportHost(&WebViewManager::instance());
+    Configuration::instance().setTemplatesFolder(HTMLManager::instance().templates());
 }
 
 void Main::connectAdvertisement()
@@ -78,6 +82,8 @@ void Main::connectAccountsAndPush()
         [] { PushNotificationService::instance().init(); });
     connect(&DataManager::instance(), &DataManager::pushTopicsReady, this,
         [](const Json& topics) { PushNotificationService::instance().setAvailableTopics(topics); });
+    connect(&EnvironmentData::instance(), &EnvironmentData::pushCheckRequested, this,
+        [] { PushNotificationService::instance().pushCheck(); });
     AccountCommands::install(AppCallCommands::instance());
     PushCommands::install(AppCallCommands::instance());
 }

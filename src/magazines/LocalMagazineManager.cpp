@@ -1,6 +1,6 @@
 #include "magazines/LocalMagazineManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "magazines/MagazineDownloadManager.h"
 #include "platform/SystemServices.h"

@@ -1,7 +1,7 @@
 #include "magazines/MagazineDownloadManager.h"
 
 #include "bridge/WebViewManager.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/BuildSettings.h"
 #include "core/DialogCodes.h"

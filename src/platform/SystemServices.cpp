@@ -1,5 +1,5 @@
 #include "platform/SystemServices.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 SystemServices& SystemServices::instance() { return AppContext::current().get<SystemServices>(); }
