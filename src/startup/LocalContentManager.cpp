@@ -1,4 +1,4 @@
-#include "core/LocalContentManager.h"
+#include "startup/LocalContentManager.h"
 
 #include "platform/AppContext.h"
 #include "core/AtomicFile.h"

@@ -1,4 +1,4 @@
-#include "core/KeyManager.h"
+#include "startup/KeyManager.h"
 
 #include "platform/AppContext.h"
 #include "platform/NativeApplication.h"

@@ -1,4 +1,4 @@
-#include "core/LaunchBudget.h"
+#include "startup/LaunchBudget.h"
 
 #include "platform/AppContext.h"
 
