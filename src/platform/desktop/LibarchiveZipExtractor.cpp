@@ -38,7 +38,8 @@ bool copyData(archive* in, archive* out, const ZipExtractor::Limits& limits, qin
         const int r = archive_read_data_block(in, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
             return true;
-        if (r < ARCHIVE_WARN) {
+        // A warning here is an entry whose bytes do not match their checksum: damaged too.
+        if (r != ARCHIVE_OK) {
             error = QString::fromUtf8(archive_error_string(in));
             return false;
         }
