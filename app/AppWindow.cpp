@@ -5,7 +5,7 @@
 #include "ads/TarvelAdvertisement.h"
 #include "bridge/WebViewManager.h"
 #include "core/EnvironmentData.h"
-#include "core/Main.h"
+#include "startup/Main.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/HostOptions.h"
 #include "platform/desktop/NativeLayer.h"

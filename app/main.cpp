@@ -1,6 +1,6 @@
 #include "AppWindow.h"
-#include "core/AppContext.h"
-#include "core/Main.h"
+#include "platform/AppContext.h"
+#include "startup/Main.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/HostLog.h"

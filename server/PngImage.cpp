@@ -1,26 +1,8 @@
 #include "PngImage.h"
 
-#include <array>
+#include <zlib.h>
 
 namespace {
-
-uint32_t crc(const std::string& bytes, size_t from)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = from; i < bytes.size(); ++i)
-        c = table[(c ^ uint8_t(bytes[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 void be32(std::string& out, uint32_t v)
 {
@@ -34,31 +16,18 @@ void chunk(std::string& png, const char* type, const std::string& data)
     const size_t start = png.size();
     png += type;
     png += data;
-    be32(png, crc(png, start));
+    be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + start), uInt(png.size() - start))));
 }
 
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::string zlibStored(const std::string& raw)
+// The image data as one zlib stream; speed over size, as every answer draws its image anew.
+std::string deflated(const std::string& raw)
 {
-    std::string out("\x78\x01", 2);
-    size_t at = 0;
-    do {
-        const size_t n = std::min<size_t>(raw.size() - at, 65535);
-        const bool last = at + n == raw.size();
-        out += char(last ? 1 : 0);
-        out += char(n & 0xFF);
-        out += char(n >> 8);
-        out += char(~n & 0xFF);
-        out += char((~n >> 8) & 0xFF);
-        out.append(raw, at, n);
-        at += n;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (const char c : raw) {
-        a = (a + uint8_t(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    be32(out, (b << 16) | a);
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+            uLong(raw.size()), Z_BEST_SPEED) != Z_OK)
+        return {};
+    out.resize(size);
     return out;
 }
 
@@ -84,7 +53,7 @@ std::string PngImage::make(int width, int height, uint32_t seed)
     header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
     std::string png("\x89PNG\r\n\x1a\n", 8);
     chunk(png, "IHDR", header);
-    chunk(png, "IDAT", zlibStored(raw));
+    chunk(png, "IDAT", deflated(raw));
     chunk(png, "IEND", "");
     return png;
 }

@@ -1,6 +1,6 @@
 #include "accounts/UserManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/Configuration.h"
 #include "core/DialogCodes.h"

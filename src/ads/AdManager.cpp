@@ -2,7 +2,7 @@
 
 #include "ads/AdItem.h"
 #include "ads/TarvelAdvertisement.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 AdManager& AdManager::instance() { return AppContext::current().get<AdManager>(); }
 

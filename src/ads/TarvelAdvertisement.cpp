@@ -2,7 +2,7 @@
 
 #include "ads/AdItem.h"
 #include "ads/AdManager.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/EnvironmentData.h"
 #include "core/LanguageManager.h"
 #include "core/TVKTools.h"

@@ -1,6 +1,6 @@
 #include "bridge/AppCallCommands.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 AppCallCommands& AppCallCommands::instance() { return AppContext::current().get<AppCallCommands>(); }
 

@@ -1,7 +1,7 @@
 #include "bridge/PageLoadError.h"
 
 #include "bridge/WebViewManager.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
 #include "core/LanguageManager.h"

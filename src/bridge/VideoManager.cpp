@@ -1,6 +1,6 @@
 #include "bridge/VideoManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/SafePath.h"
 #include "platform/NativeWebViewFactory.h"
 #include "platform/SystemServices.h"

@@ -2,7 +2,7 @@
 
 #include "content/ContentStore.h"
 #include "content/ServerFields.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/BaseManager.h"
 #include "core/Configuration.h"

@@ -1,6 +1,6 @@
 #include "content/ContentJobs.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "downloads/ContentDownloadManager.h"
 
 ContentJobs& ContentJobs::instance() { return AppContext::current().get<ContentJobs>(); }

@@ -1,6 +1,6 @@
 #include "core/BuildSettings.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/Base64.h"
 #include "core/Json.h"

@@ -1,11 +1,10 @@
 #include "core/Configuration.h"
 #include <QVariant>
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/EnvironmentData.h"
 #include "core/SafePath.h"
-#include "templates/HTMLManager.h"
 #include "platform/SystemServices.h"
 
 
@@ -43,7 +42,9 @@ void Configuration::loadStyle()
 
 bool Configuration::tryLoadStyle()
 {
-    const QString path = HTMLManager::instance().templates() + "/" + template_ + "/colors.json"; // name checked by loadStyle
+    if (templatesFolder_.isEmpty())
+        return false;
+    const QString path = templatesFolder_ + "/" + template_ + "/colors.json"; // name checked by loadStyle
     const auto bytes = AtomicFile::read(path);
     if (!bytes)
         return false;

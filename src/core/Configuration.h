@@ -34,6 +34,8 @@ public:
     void setPlaystoreID(const QString& v) { playstoreID_ = v; }
     QString deviceID() const; // asked of the system on every read
 
+    // The folder that holds every template (handed down at start).
+    void setTemplatesFolder(const QString& folder) { templatesFolder_ = folder; }
     // Reads "colors.json" of the template, "#" after a quote read as "0x"; retries every
     // 500 ms until it succeeds.
     void loadStyle();
@@ -50,6 +52,7 @@ private:
     QString identifier_;
     quint32 id_ = 0;
     QString template_;
+    QString templatesFolder_;
     Json style_;
     QString customPush_;
     QString appstoreID_;

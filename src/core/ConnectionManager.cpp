@@ -1,6 +1,6 @@
 #include "core/ConnectionManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/DialogCodes.h"
 #include "core/LanguageManager.h"
 #include "core/HttpClient.h"

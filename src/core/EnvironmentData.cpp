@@ -1,9 +1,7 @@
 #include "core/EnvironmentData.h"
 #include <QVariant>
 
-#include "bridge/WebViewManager.h"
-#include "core/AppContext.h"
-#include "push/PushNotificationService.h"
+#include "platform/AppContext.h"
 #include "platform/SystemServices.h"
 
 EnvironmentData::EnvironmentData()
@@ -74,7 +72,7 @@ void EnvironmentData::toggleSubnavi()
     setSubnaviOpen(!subnaviOpen_);
     auto& scheduler = Scheduler::instance();
     scheduler.cancel(slide_);
-    slideStep(WebViewManager::instance().viewportOffset(), target, scheduler.nowMs());
+    slideStep(viewportHost_ ? viewportHost_->property("viewportOffset").toDouble() : 0, target, scheduler.nowMs());
 }
 
 void EnvironmentData::slideStep(double from, double to, qint64 start)
@@ -82,7 +80,8 @@ void EnvironmentData::slideStep(double from, double to, qint64 start)
     auto& scheduler = Scheduler::instance();
     const double t = qBound(0.0, double(scheduler.nowMs() - start) / SUBNAVI_SLIDE_MS, 1.0);
     const double eased = 1 - (1 - t) * (1 - t); // ease out: quick start, gentle stop
-    WebViewManager::instance().setViewportOffset(from + (to - from) * eased);
+    if (viewportHost_)
+        viewportHost_->setProperty("viewportOffset", from + (to - from) * eased);
     const qint64 left = start + SUBNAVI_SLIDE_MS - scheduler.nowMs();
     slide_ = left > 0 ? scheduler.after(int(qMin<qint64>(SUBNAVI_STEP_MS, left)), [this, from, to, start] {
         slideStep(from, to, start);
@@ -92,5 +91,4 @@ void EnvironmentData::slideStep(double from, double to, qint64 start)
 void EnvironmentData::pushCheck()
 {
     emit pushCheckRequested();
-    PushNotificationService::instance().pushCheck();
 }

@@ -21,7 +21,7 @@ public:
     double subnaviWidth() const { return subnaviWidth_; }
     void setSubnaviWidth(double w);
     bool subnaviOpen() const { return subnaviOpen_; }
-    // Opens or closes the side menu: the web view host's viewportOffset slides to -subnaviWidth
+    // Opens or closes the side menu: the viewport host's viewportOffset slides to -subnaviWidth
     // (open) or 0 (closed) over SUBNAVI_SLIDE_MS; a toggle while sliding starts from where it is.
     Q_INVOKABLE void toggleSubnavi();
     static constexpr int SUBNAVI_SLIDE_MS = 500;
@@ -33,7 +33,8 @@ public:
     void setStartIndex(int index); // only the first assignment counts
     bool startupComplete() const { return startupComplete_; }
 
-    // The first-run notification opt-in (announced by pushCheckRequested); the push service carries it out.
+    // The first-run notification opt-in: announces pushCheckRequested, which the push service
+    // carries out (connected in the start-up wiring).
     void pushCheck();
 
     QObject* tabbedNavigator() const { return tabbedNavigator_; }
@@ -42,6 +43,9 @@ public:
     void setMainView(QObject* view) { mainView_ = view; }
     QObject* submenuView() const { return submenuView_; }
     void setSubmenuView(QObject* view);
+    // The web view host whose "viewportOffset" the side-menu slide moves (handed down at start).
+    QObject* viewportHost() const { return viewportHost_; }
+    void setViewportHost(QObject* host) { viewportHost_ = host; }
     QObject* subcontent() const { return subcontent_; }
     void setSubcontent(QObject* navigator) { subcontent_ = navigator; }
 
@@ -74,5 +78,6 @@ private:
     QPointer<QObject> mainView_;
     QPointer<QObject> submenuView_;
     QPointer<QObject> subcontent_;
+    QPointer<QObject> viewportHost_;
     Scheduler::TimerId slide_ = 0;
 };

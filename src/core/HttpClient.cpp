@@ -1,6 +1,6 @@
 #include "core/HttpClient.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkRequest>

@@ -1,6 +1,6 @@
 #include "core/LanguageManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "platform/Folders.h"
 

@@ -1,5 +1,5 @@
 #include "core/PageFiles.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 PageFiles& PageFiles::instance() { return AppContext::current().get<PageFiles>(); }

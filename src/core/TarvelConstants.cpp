@@ -1,6 +1,6 @@
 #include "core/TarvelConstants.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/BuildSettings.h"
 #include "core/KeyProvider.h"
 

@@ -1,6 +1,6 @@
 #include "core/VersionManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/KeyProvider.h"
 
 #include <QStringList>

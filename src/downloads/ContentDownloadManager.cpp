@@ -1,6 +1,6 @@
 #include "downloads/ContentDownloadManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "downloads/DownloadJob.h"
 
 ContentDownloadManager& ContentDownloadManager::instance() { return AppContext::current().get<ContentDownloadManager>(); }

@@ -1,6 +1,6 @@
 #include "downloads/DownloadManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "downloads/DownloadJob.h"
 #include "downloads/DownloadWorker.h"
 #include "downloads/ProgressDialogManager.h"

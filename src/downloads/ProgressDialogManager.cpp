@@ -1,6 +1,6 @@
 #include "downloads/ProgressDialogManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/LanguageManager.h"
 #include "downloads/SystemDownloadManager.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,6 @@
 #include "downloads/SystemDownloadManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/BuildSettings.h"
 #include "core/Configuration.h"

@@ -1,6 +1,6 @@
 #include "magazines/FileExtractor.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "platform/ZipExtractor.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "magazines/ItemDownloadManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/DialogCodes.h"
 #include "core/ErrorHandler.h"

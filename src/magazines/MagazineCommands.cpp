@@ -2,7 +2,7 @@
 
 #include "bridge/AppCallCommands.h"
 #include "bridge/WebViewManager.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/DialogCodes.h"
 #include "core/LanguageManager.h"
 #include "core/SafePath.h"

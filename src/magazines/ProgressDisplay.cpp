@@ -1,6 +1,6 @@
 #include "magazines/ProgressDisplay.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "platform/Scheduler.h"
 
 ProgressDisplay& ProgressDisplay::instance() { return AppContext::current().get<ProgressDisplay>(); }

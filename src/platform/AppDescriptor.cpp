@@ -1,5 +1,5 @@
 #include "platform/AppDescriptor.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 AppDescriptor& AppDescriptor::instance() { return AppContext::current().get<AppDescriptor>(); }

@@ -1,5 +1,5 @@
 #include "platform/Dialogs.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 Dialogs& Dialogs::instance() { return AppContext::current().get<Dialogs>(); }

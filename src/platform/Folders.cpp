@@ -1,5 +1,5 @@
 #include "platform/Folders.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 Folders& Folders::instance() { return AppContext::current().get<Folders>(); }

@@ -1,5 +1,5 @@
 #include "platform/NativeApplication.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 NativeApplication& NativeApplication::instance() { return AppContext::current().get<NativeApplication>(); }

@@ -1,5 +1,5 @@
 #include "platform/NativeWebViewFactory.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 NativeWebViewFactory& NativeWebViewFactory::instance() { return AppContext::current().get<NativeWebViewFactory>(); }

@@ -1,5 +1,5 @@
 #include "platform/PushService.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 PushService& PushService::instance() { return AppContext::current().get<PushService>(); }

@@ -1,5 +1,5 @@
 #include "platform/Scheduler.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 Scheduler& Scheduler::instance() { return AppContext::current().get<Scheduler>(); }

@@ -1,5 +1,5 @@
 #include "platform/SecureStore.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 SecureStore& SecureStore::instance() { return AppContext::current().get<SecureStore>(); }

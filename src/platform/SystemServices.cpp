@@ -1,7 +1,7 @@
 #include "platform/SystemServices.h"
 
-#include "core/AppContext.h"
-#include "core/ExternalAddress.h"
+#include "platform/AppContext.h"
+#include "platform/ExternalAddress.h"
 
 SystemServices& SystemServices::instance() { return AppContext::current().get<SystemServices>(); }
 

@@ -1,5 +1,5 @@
 #include "platform/VideoPlayer.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 VideoPlayer& VideoPlayer::instance() { return AppContext::current().get<VideoPlayer>(); }

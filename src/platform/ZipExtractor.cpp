@@ -1,6 +1,6 @@
 #include "platform/ZipExtractor.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 ZipExtractor& ZipExtractor::instance() { return AppContext::current().get<ZipExtractor>(); }
 

@@ -2,7 +2,7 @@
 
 #include "accounts/UserManager.h"
 #include "bridge/WebViewManager.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/BuildSettings.h"
 #include "core/Configuration.h"
 #include "core/EnvironmentData.h"

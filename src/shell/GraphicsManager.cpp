@@ -1,6 +1,6 @@
 #include "shell/GraphicsManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/TVKTools.h"
 #include "platform/Folders.h"
 

@@ -1,7 +1,7 @@
 #include "shell/MainView.h"
 
 #include "bridge/WebViewManager.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/Configuration.h"
 #include "core/EnvironmentData.h"
 #include "shell/TarvelAppTabbedNavigator.h"

@@ -1,6 +1,6 @@
 #include "shell/SubmenuView.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/EnvironmentData.h"
 #include "shell/TarvelAppTabbedNavigator.h"
 #include "shell/TarvelAppViewNavigator.h"

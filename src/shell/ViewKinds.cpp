@@ -1,7 +1,7 @@
 #include "shell/ViewKinds.h"
 
 #include "bridge/HTMLView.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "platform/NativeWebView.h"
 #include "shell/Blind.h"
 

@@ -1,6 +1,6 @@
 #include "shell/ViewManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/EnvironmentData.h"
 #include "shell/SubmenuView.h"
 #include "shell/TarvelAppViewNavigator.h"

@@ -1,6 +1,6 @@
 #include "templates/DataManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/PageFiles.h"
 #include "core/Configuration.h"

@@ -1,6 +1,6 @@
 #include "templates/HTMLManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/Json.h"
 #include "core/TVKTools.h"

@@ -1,7 +1,7 @@
 #include "templates/PackageManager.h"
 
 #include "content/ObjectSerializer.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/BuildSettings.h"
 #include "core/HttpClient.h"

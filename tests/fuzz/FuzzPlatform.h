@@ -8,7 +8,7 @@
 #include "MemoryNetwork.h"
 #include "RecordingDialogs.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/BuildSettings.h"
 #include "platform/Folders.h"
 

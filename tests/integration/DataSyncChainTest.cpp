@@ -5,6 +5,7 @@
 #include "ZipBuilder.h"
 
 #include "core/Configuration.h"
+#include "templates/HTMLManager.h"
 #include "downloads/ContentDownloadManager.h"
 #include "platform/desktop/LibarchiveZipExtractor.h"
 #include "templates/DataManager.h"
@@ -25,6 +26,7 @@ protected:
         ASSERT_TRUE(server->started());
         platform.useServer(server->origin());
         platform.context.provide<ZipExtractor>(std::make_unique<LibarchiveZipExtractor>());
+        Configuration::instance().setTemplatesFolder(HTMLManager::instance().templates());
         QObject::connect(&DataManager::instance(), &DataManager::contentStoreStart, [this] { handedOut = true; });
         DataManager::instance().init();
         ASSERT_TRUE(spinUntil([&] { return handedOut; }, 30000));

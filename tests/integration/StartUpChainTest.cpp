@@ -3,8 +3,8 @@
 #include "TestPlatform.h"
 
 #include "core/EnvironmentData.h"
-#include "core/LaunchBudget.h"
-#include "core/Main.h"
+#include "startup/LaunchBudget.h"
+#include "startup/Main.h"
 #include "templates/DataManager.h"
 #include "templates/HTMLManager.h"
 

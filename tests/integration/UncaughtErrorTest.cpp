@@ -1,7 +1,7 @@
 #include "DemoServerProcess.h"
 #include "TestPlatform.h"
 
-#include "core/Main.h"
+#include "startup/Main.h"
 #include "platform/desktop/TarvelApplication.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "RecordingVideoPlayer.h"
 #include "TestFolders.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/BuildSettings.h"
 
 #include <functional>

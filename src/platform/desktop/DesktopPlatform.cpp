@@ -1,6 +1,6 @@
 #include "platform/desktop/DesktopPlatform.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/BuildSettings.h"
 #include "platform/desktop/DemoPushService.h"
 #include "platform/desktop/DesktopApplication.h"

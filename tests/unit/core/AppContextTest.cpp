@@ -1,4 +1,4 @@
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 #include <gtest/gtest.h>
 

@@ -28,6 +28,7 @@ class LoadStyle : public ::testing::Test {
 protected:
     TestPlatform platform;
     QObject submenu;
+    LoadStyle() { Configuration::instance().setTemplatesFolder(HTMLManager::instance().templates()); }
     QString colors() const { return HTMLManager::instance().templates() + "/dark/colors.json"; }
 };
 

@@ -1,4 +1,4 @@
-#include "core/ExternalAddress.h"
+#include "platform/ExternalAddress.h"
 
 #include <gtest/gtest.h>
 

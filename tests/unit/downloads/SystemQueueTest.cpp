@@ -34,6 +34,7 @@ protected:
         });
         server.start();
         platform.context.provide<ZipExtractor>(std::make_unique<LibarchiveZipExtractor>());
+        Configuration::instance().setTemplatesFolder(HTMLManager::instance().templates());
         Configuration::instance().setTemplateName("demo");
         QObject::connect(&DataManager::instance(), &DataManager::contentStoreStart, [this] { order << "handed out"; });
         QObject::connect(&queue, &SystemDownloadManager::templateUnpacked,

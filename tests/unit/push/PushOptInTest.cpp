@@ -3,7 +3,12 @@
 // The first-run opt-in that the home page's load end starts, and the message-center sheet.
 class PushOptIn : public PushFixture {
 protected:
-    PushOptIn() { service().init(); }
+    PushOptIn()
+    {
+        service().init();
+        QObject::connect(&EnvironmentData::instance(), &EnvironmentData::pushCheckRequested, &service(),
+            &PushNotificationService::pushCheck);
+    }
 };
 
 TEST_F(PushOptIn, WaitsForTheUserRecordThenAppliesTheDefaultsOnce)

@@ -249,6 +249,7 @@ TEST_F(ShellTest, TheSideMenuSlidesTheViewportOverHalfASecondAndASecondTapTurnsI
 {
     auto& environment = EnvironmentData::instance();
     auto& host = WebViewManager::instance();
+    environment.setViewportHost(&host);
     environment.setSubnaviWidth(504);
     ViewManager::instance().setSub(Json::array());
     main->tapNavigationArea(10); // nothing to show: stays closed
@@ -298,6 +299,7 @@ TEST(MainViewHighlight, TheSelectedTabColourComesFromTheTemplateStyle)
         TestPlatform platform;
         auto& view = MainView::instance();
         SubmenuView::instance(); // the style waits for the side menu
+        Configuration::instance().setTemplatesFolder(HTMLManager::instance().templates());
         AtomicFile::write(HTMLManager::instance().templates() + "/dark/colors.json", c.colours);
         Configuration::instance().setTemplateName("dark");
         EXPECT_EQ(view.menuHighlight(), c.highlight) << c.colours;

@@ -1,6 +1,6 @@
-#include "core/LocalContentManager.h"
+#include "startup/LocalContentManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/SystemServices.h"

@@ -4,9 +4,9 @@
 #include "core/Configuration.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
-#include "core/KeyManager.h"
-#include "core/LocalContentManager.h"
-#include "core/Main.h"
+#include "startup/KeyManager.h"
+#include "startup/LocalContentManager.h"
+#include "startup/Main.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
-#include "core/KeyManager.h"
+#include "startup/KeyManager.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "platform/NativeApplication.h"
 
 const QStringList KeyManager::SERVICES = {"cloudMessaging", "pushNotifications", "core", "application",

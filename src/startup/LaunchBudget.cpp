@@ -1,6 +1,6 @@
-#include "core/LaunchBudget.h"
+#include "startup/LaunchBudget.h"
 
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 
 LaunchBudget& LaunchBudget::instance() { return AppContext::current().get<LaunchBudget>(); }
 

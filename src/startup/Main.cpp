@@ -1,23 +1,24 @@
-#include "core/Main.h"
+#include "startup/Main.h"
 
 #include "accounts/AccountCommands.h"
 #include "accounts/UserManager.h"
 #include "ads/AdManager.h"
 #include "ads/TarvelAdvertisement.h"
 #include "bridge/AppCallCommands.h"
+#include "bridge/WebViewManager.h"
 #include "bridge/ShellCommands.h"
 #include "content/ArticleManager.h"
-#include "core/AppContext.h"
+#include "platform/AppContext.h"
 #include "core/Configuration.h"
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
 #include "core/ErrorHandler.h"
-#include "core/KeyManager.h"
+#include "startup/KeyManager.h"
 #include "core/KeyProvider.h"
 #include "core/LanguageManager.h"
-#include "core/LaunchBudget.h"
-#include "core/LocalContentManager.h"
+#include "startup/LaunchBudget.h"
+#include "startup/LocalContentManager.h"
 #include "core/StackTrace.h"
 #include "downloads/ContentDownloadManager.h"
 #include "magazines/MagazineCommands.h"
@@ -52,6 +53,9 @@ Main::Main()
     connectHandOuts();
     connectAccountsAndPush();
     connectLaunchBudget();
+    // The core reaches what stands above it only through what is handed down here.
+    EnvironmentData::instance().setViewportHost(&WebViewManager::instance());
+    Configuration::instance().setTemplatesFolder(HTMLManager::instance().templates());
 }
 
 void Main::connectLaunchBudget()
@@ -99,6 +103,8 @@ void Main::connectAccountsAndPush()
         [] { PushNotificationService::instance().init(); });
     connect(&DataManager::instance(), &DataManager::pushTopicsReady, this,
         [](const Json& topics) { PushNotificationService::instance().setAvailableTopics(topics); });
+    connect(&EnvironmentData::instance(), &EnvironmentData::pushCheckRequested, this,
+        [] { PushNotificationService::instance().pushCheck(); });
     AccountCommands::install(AppCallCommands::instance());
     PushCommands::install(AppCallCommands::instance());
 }
