@@ -89,7 +89,7 @@ void AppWindow::followSize()
 
 void AppWindow::watchStartup()
 {
-    if (options_.headless)
+    if (options_.reportsLines())
         reportStartupMoments();
     if (!options_.screenshotDir.isEmpty()) {
         QDir().mkpath(options_.screenshotDir);
@@ -108,7 +108,7 @@ void AppWindow::watchStartup()
         });
     }
     connect(&EnvironmentData::instance(), &EnvironmentData::startupCompleteChanged, this, [this] {
-        if (options_.headless)
+        if (options_.reportsLines())
             StdoutLine::write({{"event", "startupComplete"}});
         if (!options_.screenshot.isEmpty())
             grabLater(options_.screenshot, START_TAB_SETTLE_MS);

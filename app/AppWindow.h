@@ -15,6 +15,7 @@ public:
     explicit AppWindow(const HostOptions& options);
     ~AppWindow() override;
     bool load(QString& error);
+    QQuickWindow* window() const { return window_; }
 
 private:
     void followSize();

@@ -5,6 +5,8 @@
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/HostLog.h"
 #include "platform/desktop/HostOptions.h"
+#include "platform/desktop/ScriptRunner.h"
+#include "platform/desktop/ScriptSteps.h"
 #include "platform/desktop/StdoutLine.h"
 #include "platform/desktop/TarvelApplication.h"
 
@@ -19,7 +21,9 @@ namespace {
 
 void prepareEnvironment(const HostOptions& options)
 {
-    if (options.headless && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // A scripted run takes the display there is, and the offscreen platform where there is none.
+    const bool noDisplay = !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if ((options.headless || (!options.script.isEmpty() && noDisplay)) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Chromium's sandbox cannot start as root; ordinary users keep it.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -65,6 +69,9 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(options->reply), stdout);
         return 0;
     }
+    std::optional<std::vector<ScriptStep>> steps;
+    if (!options->script.isEmpty() && !(steps = ScriptSteps::load(options->script, error)))
+        return fail(error);
 
     HostLog::install(options->log);
     prepareEnvironment(*options);
@@ -76,14 +83,24 @@ int main(int argc, char** argv)
     if (!DesktopPlatform::install(context, *options, error))
         return fail(error);
 
-    if (options->runForSeconds >= 0)
-        Scheduler::instance().after(int(options->runForSeconds * 1000), [] { QCoreApplication::exit(0); });
-
     AppWindow window(*options);
     if (!window.load(error))
         return fail(error);
+    std::unique_ptr<ScriptRunner> script;
+    if (steps)
+        script = std::make_unique<ScriptRunner>(window.window(), std::move(*steps), options->runForSeconds < 0);
+
+    if (options->runForSeconds >= 0)
+        Scheduler::instance().after(int(options->runForSeconds * 1000), [&script] {
+            if (script && !script->finished())
+                script->abort("the run's time (--run-for) was up");
+            else
+                QCoreApplication::exit(0);
+        });
 
     StdoutLine::write({{"event", "started"}});
     startChain(app);
+    if (script)
+        script->start();
     return app.exec();
 }

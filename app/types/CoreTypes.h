@@ -6,6 +6,7 @@
 #include "core/EnvironmentData.h"
 #include "platform/desktop/QmlDialogs.h"
 #include "platform/desktop/QtVideoPlayer.h"
+#include "platform/desktop/ReportingDialogs.h"
 #include "platform/desktop/WebEngineWebView.h"
 #include "shell/GraphicsManager.h"
 #include "shell/MainView.h"
@@ -112,7 +113,11 @@ struct DialogsSingleton {
 public:
     static QmlDialogs* create(QQmlEngine*, QJSEngine*)
     {
-        if (auto* dialogs = qobject_cast<QmlDialogs*>(&Dialogs::instance()))
+        Dialogs* shown = &Dialogs::instance();
+        // A scripted run reports the window's dialogs through a wrapper.
+        if (auto* reporting = qobject_cast<ReportingDialogs*>(shown))
+            shown = &reporting->shown();
+        if (auto* dialogs = qobject_cast<QmlDialogs*>(shown))
             return CoreTypes::kept(*dialogs);
         return new QmlDialogs; // the engine's to delete
     }

@@ -100,8 +100,9 @@ function timeLines(program, args, seen) {
   });
 }
 
-async function call(origin, method, path) {
-  const r = await fetch(origin + path, { method, headers: { 'X-Admin-Token': ADMIN_TOKEN } });
+async function call(origin, method, path, body) {
+  const r = await fetch(origin + path, { method, headers: { 'X-Admin-Token': ADMIN_TOKEN },
+    ...(body === undefined ? {} : { body: JSON.stringify(body) }) });
   return r.ok && method === 'GET' ? r.json() : null;
 }
 
@@ -234,7 +235,45 @@ async function contentSet(set, slug, generated) {
   }
 }
 
+// A server that takes every request and never answers (a captive portal, a dead proxy): a
+// launch must still reach start-up complete within its budget, on what it stored before or,
+// the first time, on the shipped files.
+async function hangingServer() {
+  const { server, origin, publicKey } = await startServer(dataFolder(false));
+  try {
+    const settings = join(work, 'settings-hanging.json');
+    writeFileSync(settings, readFileSync(join(build, 'app', 'bundle', 'settings.json'), 'utf8')
+      .replaceAll('http://127.0.0.1:8080', origin).replace(/"packageKey": *""/, `"packageKey": "${publicKey}"`));
+    const seed = join(work, 'seed-hanging');
+    await new Promise((resolve) => {
+      const app = spawn(join(build, 'app', 'tarvel-app'), ['--headless', '--run-for', '8', '--settings', settings,
+        '--storage', seed, '--documents', join(work, 'documents')], { stdio: 'ignore' });
+      app.on('exit', resolve);
+    });
+    await call(origin, 'POST', '/admin/faults', { path: '/', prefix: true, delayMs: 120000 });
+    for (const [kind, goal, prepare] of [
+      ['first launch', 20000, (i) => join(work, `first-hanging-${i}`)],
+      ['later launch', 15000, (i) => {
+        const storage = join(work, `later-hanging-${i}`);
+        if (existsSync(seed)) cpSync(seed, storage, { recursive: true });
+        return storage;
+      }]]) {
+      const results = [];
+      for (let i = 0; i < runs; i++) results.push(await launch(prepare(i), settings));
+      const complete = results.map((r) => r.complete).filter((v) => v !== undefined);
+      const m = median(complete);
+      row({ figure: `${kind}, hanging server: start-up complete`, median: m, unit: 'ms', runs: complete.length,
+        goal: `≤ ${goal} ms`, met: m !== null && complete.length === results.length && m <= goal,
+        note: complete.length === results.length ? undefined : 'start-up complete was not reported in every run' });
+    }
+  } finally {
+    await call(origin, 'DELETE', '/admin/faults').catch(() => {});
+    server.kill('SIGTERM');
+  }
+}
+
 try {
+  await hangingServer();
   await contentSet('sample data', 'sample', false);
   await contentSet('2,000 articles', 'generated', true);
 } finally {

@@ -15,7 +15,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-ArticleData::ArticleData() : date_(QDateTime::currentMSecsSinceEpoch()) {}
+ArticleData::ArticleData(qint64 made) : date_(made) {}
 
 bool ArticleData::setComplete(bool v)
 {

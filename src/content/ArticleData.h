@@ -9,7 +9,9 @@
 // download jobs are made; `complete` tells whether those copies have arrived.
 class ArticleData : public SerialRecord {
 public:
-    ArticleData();
+    // made: the record's date until the server names one (the Scheduler's clock, from the maker);
+    // records read from the store take theirs from the bytes.
+    explicit ArticleData(qint64 made = 0);
 
     QString headline() const { return headline_; }
     void setHeadline(const QString& v) { headline_ = v; }

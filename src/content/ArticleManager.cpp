@@ -44,7 +44,7 @@ ArticleManager::ArticleManager()
     serializer_.registerType<FeedData>();
     ContentDownloadManager& queue = ContentDownloadManager::instance();
     connect(&queue, &ContentDownloadManager::itemComplete, this, &ArticleManager::markComplete);
-    connect(&queue, &ContentDownloadManager::queueCompleted, this, &ArticleManager::updateLocalArticles);
+    connect(&queue, &ContentDownloadManager::queueCompleted, this, &ArticleManager::queueCompleted);
     connect(&pageFiles_, &PageFileWriter::written, this, &ArticleManager::pageFilesWritten);
 }
 
@@ -62,7 +62,19 @@ void ArticleManager::init()
     // The read waits for the next pass of the event loop, so the first run is sent before it.
     if (QFileInfo::exists(local()))
         QMetaObject::invokeMethod(this, &ArticleManager::load, Qt::QueuedConnection);
+    else
+        storeRead_ = true;
     startDatarun();
+}
+
+void ArticleManager::queueCompleted()
+{
+    updateLocalArticles();
+    // The run saved its records before their files came; the store keeps what the pages show,
+    // so a launch that cannot reach the server starts with complete records. Never before the
+    // store has been read: that would replace it with the little merged so far.
+    if (storeRead_)
+        save();
 }
 
 // ---- data run
@@ -85,28 +97,32 @@ void ArticleManager::startDatarun()
     const TarvelConstants& endpoints = TarvelConstants::instance();
     const QString app = QString::number(Configuration::instance().id());
     const QString since = sinceParameter();
-    request(endpoints.SOCIAL + app + ".json?since=0&v=2", ErrorHandler::ARTICLE_SOCIAL, &ArticleManager::processSocial);
+    request(endpoints.SOCIAL + app + ".json?since=0&v=2", ErrorHandler::ARTICLE_SOCIAL,
+        [this](const Json& list) { return processSocial(list); });
     request(endpoints.GALERIES + app + ".json" + since, ErrorHandler::ARTICLE_GALERY,
-        &ArticleManager::processGalleries);
+        [this](const Json& list) { return processGalleries(list); });
     request(endpoints.ARTICLES + app + ".json" + since, ErrorHandler::ARTICLE_ARTICLE,
-        &ArticleManager::processArticles);
-    request(endpoints.VIDEOS + app + ".json" + since, ErrorHandler::ARTICLE_VIDEO, &ArticleManager::processVideo);
+        [this](const Json& list) { return processArticles(list); });
+    // Only a full list can retire a video, so the videos are asked for whole until one has come.
+    const bool fullVideos = !activeVideos_;
+    request(endpoints.VIDEOS + app + ".json" + (fullVideos ? QStringLiteral("?since=0") : since),
+        ErrorHandler::ARTICLE_VIDEO, [this, fullVideos](const Json& list) { return mergeVideos(list, fullVideos); });
 }
 
-void ArticleManager::request(const QString& address, int source, QString (ArticleManager::*process)(const Json&))
+void ArticleManager::request(const QString& address, int source, std::function<QString(const Json&)> process)
 {
     HttpRequest r = HttpRequest::get(QUrl(address)).limits(HttpRequest::ListBytes, HttpRequest::ListDeadlineMs);
     r.timeoutMs = requestTimeoutMs_;
     const auto [name, value] = BaseManager::getAuthHeader();
     r.header(name, value);
     QPointer<ArticleManager> self(this);
-    HttpClient::instance().send(r, [self, address, source, process](const HttpResponse& response) {
+    HttpClient::instance().send(r, [self, address, source, process = std::move(process)](const HttpResponse& response) {
         if (!self)
             return;
         qCDebug(lcContent).noquote() << "content list" << Log::address(address) << "answered:" << Log::outcome(response);
         if (response.ok) {
             const auto list = JsonText::parse(response.body);
-            QString error = list ? (self->*process)(*list) : QStringLiteral("the list is not JSON");
+            QString error = list ? process(*list) : QStringLiteral("the list is not JSON");
             if (source == ErrorHandler::ARTICLE_VIDEO && !error.isEmpty())
                 self->activeVideos_.reset();
             if (source == ErrorHandler::ARTICLE_SOCIAL && error.isEmpty())
@@ -153,7 +169,7 @@ QString ArticleManager::processArticles(const Json& list)
     for (const Json* object : sorted) {
         if (!object->is_object())
             return "articles: an article is not an object";
-        auto article = std::make_shared<ArticleData>();
+        auto article = std::make_shared<ArticleData>(Scheduler::instance().nowMs());
         article->fill(*object);
         if (!activeSources.contains(article->articlesourceId()))
             continue;
@@ -212,9 +228,10 @@ void ArticleManager::cleanSources(const QSet<qint32>& activeSources)
     }
 }
 
-QString ArticleManager::processVideo(const Json& list)
+QString ArticleManager::mergeVideos(const Json& list, bool full)
 {
-    activeVideos_ = QSet<QString>();
+    if (full)
+        activeVideos_ = QSet<QString>();
     const Json* incoming = list.is_object() && list.contains("videos") ? &list["videos"] : nullptr;
     if (!incoming || !incoming->is_array())
         return "videos: \"videos\" is not a list";
@@ -227,7 +244,7 @@ QString ArticleManager::processVideo(const Json& list)
         const QString key = "v" + id;
         auto& video = videos_[key];
         if (!video)
-            video = std::make_shared<VideoData>();
+            video = std::make_shared<VideoData>(Scheduler::instance().nowMs());
         video->fill(object);
         QString preview;
         // A complete video keeps the page path of the preview it has.
@@ -238,7 +255,8 @@ QString ArticleManager::processVideo(const Json& list)
             video->loadImages(false);
         }
         video->fillCounters(object);
-        activeVideos_->insert(key);
+        if (activeVideos_)
+            activeVideos_->insert(key);
     }
     return {};
 }
@@ -419,6 +437,7 @@ void ArticleManager::load()
 {
     if (const auto bytes = AtomicFile::read(local()))
         restore(*bytes);
+    storeRead_ = true;
     repairMissingImages();
     emit storeLoaded();
 }

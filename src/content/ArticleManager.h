@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,7 +48,10 @@ public:
     // Merge a parsed server list; each returns an error text, empty when the list was fine.
     // What was merged before an error stays.
     QString processArticles(const Json& list);
-    QString processVideo(const Json& list);
+    // A full list (asked without a since-time) replaces the active videos; a since-limited one
+    // holds only what changed, so it adds to them and takes nothing away.
+    QString processVideo(const Json& list) { return mergeVideos(list, true); }
+    QString processChangedVideos(const Json& list) { return mergeVideos(list, false); }
     QString processGalleries(const Json& list);
     QString processSocial(const Json& list);
     void cleanSources(const QSet<qint32>& activeSources);
@@ -75,7 +79,8 @@ public:
     const Feeds& socialFeed() const { return socialFeed_; }
     const FeedItems& socialFeedItems() const { return socialFeedItems_; }
     const Sources& articleSources() const { return articleSources_; }
-    // The keys of the last video list; none after a failed one.
+    // The keys of the last full video list and of the changes since; none before the first full
+    // list of the process and after a failed one (every complete video is listed then).
     const std::optional<QSet<QString>>& activeVideos() const { return activeVideos_; }
     std::optional<qint64> lastUpdate() const { return lastUpdate_; }
     bool working() const { return working_; }
@@ -98,12 +103,12 @@ signals:
     void pageFilesWritten();
 
 private:
-    void request(const QString& address, int source, QString (ArticleManager::*process)(const Json&));
-    void loaded();
+    void request(const QString& address, int source, std::function<QString(const Json&)> process);
+    QString mergeVideos(const Json& list, bool full);
+    void queueCompleted();
     void repairMissingImages();
     void reloadArticles(const QByteArray& body);
     void removeArticleFolder(qint32 id);
-    bool isActiveVideo(const QString& key) const;
 
     ObjectSerializer serializer_;
     Articles articles_;
@@ -113,11 +118,12 @@ private:
     FeedItems socialFeedItems_;
     Sources articleSources_;
     std::optional<qint64> lastUpdate_;
-    std::optional<QSet<QString>> activeVideos_ = QSet<QString>(); // none after a failed video list
+    std::optional<QSet<QString>> activeVideos_;
     bool working_ = false;
     int dataToLoad_ = 0;
     Scheduler::TimerId refreshTimer_ = 0;
     PageFileWriter pageFiles_{*this};
     bool initialised_ = false;
+    bool storeRead_ = false;
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
 };

@@ -9,7 +9,7 @@
 
 #include <QDateTime>
 
-VideoData::VideoData() : date_(QDateTime::currentMSecsSinceEpoch()) {}
+VideoData::VideoData(qint64 made) : date_(made) {}
 
 void VideoData::fill(const Json& server)
 {

@@ -6,7 +6,9 @@
 // A video of the video platform; its preview image is downloaded, the video is not.
 class VideoData : public SerialRecord {
 public:
-    VideoData();
+    // made: the record's date until the server names one (the Scheduler's clock, from the maker);
+    // records read from the store take theirs from the bytes.
+    explicit VideoData(qint64 made = 0);
 
     QString id() const { return id_; } // "v" + server id
     void setId(const QString& v) { id_ = v; }

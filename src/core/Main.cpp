@@ -16,7 +16,9 @@
 #include "core/KeyManager.h"
 #include "core/KeyProvider.h"
 #include "core/LanguageManager.h"
+#include "core/LaunchBudget.h"
 #include "core/LocalContentManager.h"
+#include "core/StackTrace.h"
 #include "downloads/ContentDownloadManager.h"
 #include "magazines/MagazineCommands.h"
 #include "magazines/NewsstandDataManager.h"
@@ -33,6 +35,7 @@
 #include "templates/PackageManager.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -48,6 +51,24 @@ Main::Main()
     connectAdvertisement();
     connectHandOuts();
     connectAccountsAndPush();
+    connectLaunchBudget();
+}
+
+void Main::connectLaunchBudget()
+{
+    LaunchBudget& budget = LaunchBudget::instance();
+    connect(&budget, &LaunchBudget::waitsEnded, this, [] {
+        // The application data first: a package sync that completes now starts it, and it must
+        // then read the stored copy at once instead of asking the server.
+        DataManager::instance().spendBudget();
+        PackageManager::instance().finishNow();
+    });
+    connect(&budget, &LaunchBudget::handOutDue, this, [] {
+        DataManager::instance().handOutNow();
+        // Only once the content store has started, so the advertisement follows its hand-out.
+        if (DataManager::instance().handedOut())
+            ContentDownloadManager::instance().completeFirstRunNow();
+    });
 }
 
 void Main::connectAdvertisement()
@@ -107,6 +128,17 @@ void Main::diskCheck()
         preinit();
         return;
     }
+    // The alert still on screen says it already: an activation meanwhile adds no second one.
+    if (diskAlertOpen_)
+        return;
+    if (!diskAlertListened_) {
+        diskAlertListened_ = true;
+        connect(&Dialogs::instance(), &Dialogs::alertClosed, this, [this](int id) {
+            if (id == DialogCodes::DISK_FULL)
+                diskAlertOpen_ = false;
+        });
+    }
+    diskAlertOpen_ = true;
     Dialogs::instance().showAlert({DialogCodes::DISK_FULL, LanguageManager::key("diskFullTitle"),
         LanguageManager::key("diskFullText"), {}, false});
 }
@@ -120,6 +152,7 @@ void Main::preinit()
     emit step("contentSeed");
     LocalContentManager::instance().check();
     emit step("packageSync");
+    LaunchBudget::instance().start(!QFileInfo::exists(DataManager::instance().local()));
     PackageManager& package = PackageManager::instance();
     if (!packageConnected_) {
         packageConnected_ = true;
@@ -162,11 +195,13 @@ void Main::uncaughtHandler(std::exception_ptr error)
 {
     if (!error)
         return;
+    const QString trace = StackTrace::ofLastThrow(); // before the rethrow below
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         try {
-            ErrorHandler::handle(QString::fromUtf8(e.what()), ErrorHandler::UNKNOWN);
+            const QString message = QString::fromUtf8(e.what());
+            ErrorHandler::handle(trace.isEmpty() ? message : message + '\n' + trace, ErrorHandler::UNKNOWN);
         } catch (...) {
         }
     } catch (...) {

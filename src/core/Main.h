@@ -43,8 +43,12 @@ private:
     // The push service at the native services' start and its topics; the account and notification commands.
     void connectAccountsAndPush();
     void packageCompleted();
+    // The launch's time on the network: the chain goes on with what it holds when it runs out.
+    void connectLaunchBudget();
 
     bool preinitDone_ = false;
     bool packageConnected_ = false;
     bool activationAttached_ = false;
+    bool diskAlertOpen_ = false;
+    bool diskAlertListened_ = false;
 };

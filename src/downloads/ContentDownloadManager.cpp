@@ -18,6 +18,15 @@ void ContentDownloadManager::itemStep(DownloadJob* job)
     emit itemComplete(type, id);
 }
 
+void ContentDownloadManager::completeFirstRunNow()
+{
+    if (!firstRun_)
+        return;
+    firstRun_ = false;
+    emit queueCompleted();
+    emit firstCompleted();
+}
+
 void ContentDownloadManager::complete()
 {
     emit queueCompleted();

@@ -13,6 +13,9 @@ public:
     static ContentDownloadManager& instance();
 
     bool firstRun() const { return firstRun_; }
+    // The launch can wait no longer: the first completion's hand-outs come now, once; the
+    // queue's jobs go on and its own completion follows as usual.
+    void completeFirstRunNow();
 
 signals:
     // The last running job of an item has ended (transferred, failed or present): the owner

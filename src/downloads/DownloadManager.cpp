@@ -86,22 +86,41 @@ void DownloadManager::startJobs()
     if (starting_)
         return;
     starting_ = true;
-    while (!queue_.empty() && active_.size() < maxSync) {
-        DownloadJob* job = queue_.begin()->second;
-        queue_.erase(queue_.begin());
-        if (--waitingPaths_[job->localpath()] == 0)
-            waitingPaths_.remove(job->localpath());
-        if (QFileInfo::exists(job->local())) {
-            ++done_;
-            itemStep(job);
-            delete job; // not inside one of its own signals
-            continue;
+    DownloadJob* job = nullptr;
+    try {
+        while (!queue_.empty() && active_.size() < maxSync) {
+            job = queue_.begin()->second;
+            queue_.erase(queue_.begin());
+            if (--waitingPaths_[job->localpath()] == 0)
+                waitingPaths_.remove(job->localpath());
+            if (QFileInfo::exists(job->local())) {
+                ++done_;
+                itemStep(job);
+                delete job; // not inside one of its own signals
+            } else {
+                startJob(job);
+            }
+            job = nullptr;
         }
-        startJob(job);
+    } catch (...) {
+        // An error ends the loop quietly and drops the job it met; the rest start at the next check.
+        dropUnstarted(job);
     }
     starting_ = false;
     if (active_.isEmpty())
         completeIfIdle();
+}
+
+void DownloadManager::dropUnstarted(DownloadJob* job)
+{
+    if (!job)
+        return;
+    if (active_.removeOne(job)) {
+        workerOf_.remove(job);
+        working_ = false;
+        job->cancel();
+    }
+    job->deleteLater();
 }
 
 void DownloadManager::startJob(DownloadJob* job)

@@ -63,6 +63,7 @@ protected:
 private:
     void startJobs();
     void startJob(DownloadJob* job);
+    void dropUnstarted(DownloadJob* job);
     void onJobEnded(DownloadJob* job);
     void checkJob(DownloadJob* job);
     void completeIfIdle();

@@ -104,15 +104,43 @@ QString DataManager::local() const { return Folders::instance().storage() + "/ap
 
 void DataManager::init()
 {
+    initialised_ = true;
     QDir().mkpath(storage());
     SystemServices::instance().excludeFromBackup(storage());
+    if (budgetSpent_) {
+        loadData();
+        return;
+    }
     const QUrl address(TarvelConstants::instance().APPLICATION + KeyProvider::appid() + ".json");
     HttpClient::instance().send(HttpRequest::get(address).limits(HttpRequest::ApplicationDataBytes, HttpRequest::ListDeadlineMs),
         [this](const HttpResponse& r) { updateHandler(r); });
 }
 
+void DataManager::spendBudget()
+{
+    budgetSpent_ = true;
+    if (initialised_ && !loaded_ && !forced_)
+        loadData();
+    if (templatePending_) {
+        templatePending_ = false;
+        SystemDownloadManager::instance().checkQueue();
+    }
+}
+
+void DataManager::handOutNow()
+{
+    if (!loaded_ || forced_ || handedOut_)
+        return;
+    Configuration::instance().loadStyle();
+    dataCompleted();
+}
+
 void DataManager::updateHandler(const HttpResponse& response)
 {
+    // Too late: the launch runs on the stored copy. Storing this one now would give the next
+    // launch a copy whose assets were never fetched; that launch asks again.
+    if (loaded_)
+        return;
     if (!response.ok)
         qCWarning(lcData).noquote() << (response.status == 404 ? "no application data for the app id" : "application data not loaded for")
                                     << KeyProvider::appid() << Log::outcome(response);
@@ -267,14 +295,23 @@ void DataManager::checkTemplate()
         SystemDownloadManager::instance().checkQueue();
         return;
     }
+    // Spent: a late archive would be unpacked under pages on screen; the next launch checks.
+    if (budgetSpent_) {
+        SystemDownloadManager::instance().checkQueue();
+        return;
+    }
     const qint64 modified = HTMLManager::instance().templateTime(name);
     const QUrl address(TarvelConstants::instance().TEMPLATE_SERVICE + QString::fromLatin1(QUrl::toPercentEncoding(name))
         + ".json?modified=" + QString::number(modified));
+    templatePending_ = true;
     HttpClient::instance().send(HttpRequest::get(address), [this](const HttpResponse& r) { templateChecked(r); });
 }
 
 void DataManager::templateChecked(const HttpResponse& response)
 {
+    if (!templatePending_)
+        return; // the launch went on without it
+    templatePending_ = false;
     const auto answer = response.ok ? JsonText::parse(response.body) : std::nullopt;
     if (answer && answer->is_object() && answer->contains("response")) {
         const QString zip = JsonText::string((*answer)["response"], "zip");

@@ -29,6 +29,7 @@ public:
     QString local() const;
     // The stored copy's "data", once read.
     const Json& data() const { return data_; }
+    bool handedOut() const { return handedOut_; }
 
     // Fetches the application data and carries the start on.
     void init();
@@ -38,6 +39,11 @@ public:
     Processed processData(Json& document, const QString& prefix);
     // The hand-out; called at each completion of the system queue, acts only the first time.
     void dataCompleted();
+    // The launch can wait no longer: the stored copy is read now (or at init, without asking),
+    // the template check is not waited for, and a late answer is dropped for this launch.
+    void spendBudget();
+    // The hand-out now, if the stored copy has been read and the system queue still works.
+    void handOutNow();
 
     // The id in an App Store address (after its last "/id", before a query), or "".
     static QString appstoreID(const QString& appstore);
@@ -75,5 +81,8 @@ private:
     bool handedOut_ = false;
     bool newsstandStarted_ = false;
     bool forced_ = false;
+    bool initialised_ = false;
+    bool budgetSpent_ = false;
+    bool templatePending_ = false;
     QString storeAddress_;
 };

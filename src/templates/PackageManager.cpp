@@ -87,6 +87,8 @@ void PackageManager::loadRemote()
 {
     const QUrl list(BASE + "package.json");
     HttpClient::instance().send(HttpRequest::get(list), [this, list](const HttpResponse& answer) {
+        if (complete_)
+            return; // too late for this launch
         if (!answer.ok) {
             qCWarning(lcPackage).noquote() << "package list not loaded:" << list.toString() << Log::outcome(answer);
             return remoteListFailed();
@@ -96,6 +98,8 @@ void PackageManager::loadRemote()
         // A signing key is set: the list counts only with its detached signature.
         HttpClient::instance().send(HttpRequest::get(QUrl(list.toString() + ".sig")).limits(HttpRequest::SignatureBytes),
             [this, body = answer.body](const HttpResponse& signature) {
+                if (complete_)
+                    return;
                 if (signature.ok && PackageSignature::verify(body, signature.body, BuildSettings::instance().packageKey))
                     packageLoadHandler(body, false);
                 else {
@@ -133,11 +137,15 @@ void PackageManager::checkFile(const Json& entry, bool fromInstall, bool custom)
     ++loading_;
     slot.previous = slot.current;
     slot.current = record;
+    inFlight_.insert(record.get());
     record->load(fromInstall);
 }
 
 void PackageManager::fileLoaded(PackageFile* record, bool ok)
 {
+    if (complete_)
+        return; // a file that came after finishNow: the working copy is made already
+    inFlight_.erase(record);
     --loading_;
     auto it = records_.find(record->name);
     if (!ok && it != records_.end() && it->second.current.get() == record) {
@@ -148,6 +156,23 @@ void PackageManager::fileLoaded(PackageFile* record, bool ok)
     } else if (it != records_.end() && (ok || it->second.previous.get() == record)) {
         it->second.previous = nullptr; // a loaded newer record, or a failed older one, needs no fallback
     }
+    checkComplete();
+}
+
+void PackageManager::finishNow()
+{
+    if (!started_ || complete_ || processingShipped_)
+        return;
+    for (auto it = records_.begin(); it != records_.end();) {
+        Slot& slot = it->second;
+        if (inFlight_.count(slot.current.get()))
+            slot.current = inFlight_.count(slot.previous.get()) ? nullptr : slot.previous;
+        slot.previous = nullptr;
+        it = slot.current ? std::next(it) : records_.erase(it);
+    }
+    inFlight_.clear();
+    loading_ = 0;
+    serverDealtWith_ = true;
     checkComplete();
 }
 

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 class PackageFile;
 
@@ -26,6 +27,9 @@ public:
     void init();
     // A record's load has ended; a failed one leaves the earlier record (or none) in force.
     void fileLoaded(PackageFile* record, bool ok);
+    // The launch can wait no longer: completes with the records that have fully loaded. The
+    // list and files still on their way are dropped; the next launch asks for them again.
+    void finishNow();
 
     bool fileAvailable(const QString& name) const;
     // Writes that record into the working copy; false when it cannot be written.
@@ -57,6 +61,7 @@ private:
         std::shared_ptr<PackageFile> previous; // in force again when current fails to load
     };
     std::map<QString, Slot> records_;
+    std::set<const PackageFile*> inFlight_;
     int loading_ = 0;
     bool processingShipped_ = false;
     bool serverDealtWith_ = false;

@@ -46,8 +46,12 @@ void AppStorage::pointAt(const QString& origin)
 
 QStringList AppStorage::arguments(double runFor) const
 {
-    QStringList args{"--headless", "--settings", settings_, "--storage", storage_, "--documents", work_.path() + "/documents",
-        "--run-for", QString::number(runFor)};
+    return QStringList{"--headless"} + windowArguments() + QStringList{"--run-for", QString::number(runFor)};
+}
+
+QStringList AppStorage::windowArguments() const
+{
+    QStringList args{"--settings", settings_, "--storage", storage_, "--documents", work_.path() + "/documents"};
     if (!install_.isEmpty())
         args << "--install" << install_;
     return args;

@@ -14,7 +14,8 @@ public:
     explicit AppStorage(const QString& origin, const Json& pageCalls = nullptr, const QString& storage = {});
 
     QString path() const { return storage_; }
-    QStringList arguments(double runFor) const;
+    QStringList arguments(double runFor) const; // a headless run
+    QStringList windowArguments() const;        // the folders and settings alone
     void pointAt(const QString& origin); // the same storage, another server
 
 private:

@@ -73,3 +73,23 @@ INSTANTIATE_TEST_SUITE_P(Moments, FullDisks,
         FullDisk{"DataRun16KiBLeft", ARTICLES, true, 16 * 1024},
         FullDisk{"DataRun256KiBLeft", ARTICLES, true, 256 * 1024}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Too little space at the first launch: the chain waits with one alert on screen; the launch's
+// own activation must not stack a second one on it.
+TEST(FullDiskAtStart, ABlockedFirstLaunchShowsTheDiskFullAlertOnce)
+{
+    SmallDisk disk(16 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.error().toStdString() << ")";
+    AppStorage storage(QStringLiteral("http://127.0.0.1:9"), nullptr, disk.path() + "/storage");
+    const AppRun::Outcome run = AppRun::toEnd(storage);
+    EXPECT_EQ(run.exitCode, 0);
+    int alerts = 0;
+    bool started = false;
+    for (const Json& line : run.lines()) {
+        alerts += line.value("dialog", "") == "alert" && line.value("id", 0) == 2200;
+        started |= line.value("event", "") == "startupComplete";
+    }
+    EXPECT_EQ(alerts, 1) << run.output.toStdString();
+    EXPECT_FALSE(started);
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -208,4 +209,52 @@ TEST_F(ContentDatarun, ARequestThatNeverAnswersEndsAtItsTimeLimit)
     app.manager.init();
     ASSERT_TRUE(app.runUntil([&] { return finished.count() == 1; }, 20000));
     server.clearFaults();
+}
+
+// Every refresh after the first run asks with the since-time, and the demo server sends only
+// what changed since: mostly nothing. An hour of refreshes must keep every list on the page files.
+TEST(ContentDatarunHour, AnHourOfRefreshesKeepsEveryListAndTakesUpWhatChanged)
+{
+    QTemporaryDir data;
+    TestFiles::copyTree(TestFiles::sourcePath("server/data"), data.path());
+    DemoServerProcess changing(data.path());
+    ASSERT_TRUE(changing.started());
+    App app(changing);
+    QSignalSpy finished(&app.manager, &ArticleManager::datarunFinished);
+    QSignalSpy completed(&ContentDownloadManager::instance(), &ContentDownloadManager::queueCompleted);
+    app.manager.init();
+    ASSERT_TRUE(app.runAndQueueDone(finished, completed, 1));
+    const auto listed = [&](const char* list, const char* key) {
+        QStringList out;
+        const Json page = pageFile(app.manager, "articles.json");
+        for (const Json& entry : page["data"][list])
+            out << QString::fromStdString(entry[key].is_string() ? entry[key].get<std::string>() : entry[key].dump());
+        return out;
+    };
+    const QStringList videos = listed("videos", "title");
+    const QStringList news = listed("news", "id");
+    ASSERT_EQ(videos.size(), 3);
+
+    const QString videoList = data.path() + "/content/7/videos.json";
+    constexpr int REFRESHES = 12;
+    constexpr int CHANGE_AT = 6;
+    QStringList renamed = videos;
+    for (int refresh = 1; refresh <= REFRESHES; ++refresh) {
+        if (refresh == CHANGE_AT) {
+            // One video is renamed now: the next answer holds it alone.
+            Json list = JsonText::parse(TestFiles::read(videoList)).value_or(Json());
+            list["videos"][1]["title"] = "Renamed guide";
+            list["videos"][1]["modified"] = app.platform.scheduler.nowMs() / 1000 + 1;
+            renamed.replace(renamed.indexOf("Beginner's guide"), "Renamed guide");
+            TestFiles::write(videoList, QByteArray::fromStdString(list.dump()));
+        }
+        app.platform.scheduler.advance(ArticleManager::REFRESH_MS);
+        ASSERT_TRUE(app.runAndQueueDone(finished, completed, 1 + refresh)) << "refresh " << refresh;
+        EXPECT_EQ(listed("videos", "title"), refresh >= CHANGE_AT ? renamed : videos) << "refresh " << refresh;
+        EXPECT_EQ(listed("news", "id"), news) << "refresh " << refresh;
+        EXPECT_EQ(listed("images", "id").size(), 2) << "refresh " << refresh;
+    }
+    const Json asked = changing.requestsTo(Videos);
+    ASSERT_EQ(asked.size(), size_t(1 + REFRESHES));
+    EXPECT_NE(param(asked[1], "since"), "0") << "the refreshes ask only for changes";
 }

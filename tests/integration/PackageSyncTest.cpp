@@ -162,6 +162,29 @@ TEST_F(PackageSync, AFailedLoadLeavesTheEarlierRecordInForce)
     EXPECT_FALSE(PackageManager::instance().fileAvailable("custom.css")) << "nothing to write, rather than an empty file";
 }
 
+TEST_F(PackageSync, FinishingNowKeepsOnlyWholeRecordsAndIgnoresWhatComesLater)
+{
+    serve({{"files", {entry("tvk-style.css", 19, "css", "/css/"), entry("tarvel.js", 46, "js", "/js/")}},
+        {"custom", {{"com.tarvel.mobile.demo", {entry("custom.css", 1, "css", "/css/")}}}}});
+    server->addFault({{"path", "/package/files/css/tvk-style.css"}, {"delayMs", 60000}});
+    server->addFault({{"path", "/package/files/custom/demo/css/custom.css"}, {"delayMs", 60000}});
+    PackageManager& package = PackageManager::instance();
+    QSignalSpy completed(&package, &PackageManager::completed);
+    package.init();
+    ASSERT_TRUE(spinUntil([&] { return content("tarvel.js") == "server js" && server->requestsTo("/package/files/").size() >= 1; }));
+    EXPECT_FALSE(package.isComplete());
+    package.finishNow();
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "shipped css") << "the file still on its way leaves the shipped one";
+    EXPECT_EQ(content("tarvel.js"), "server js") << "a whole newer file counts";
+    EXPECT_FALSE(package.fileAvailable("custom.css")) << "a new file still on its way has no record";
+    server->clearFaults(); // the held files arrive now
+    spinFor(300);
+    EXPECT_EQ(content("tvk-style.css"), "shipped css");
+    EXPECT_FALSE(package.fileAvailable("custom.css"));
+    EXPECT_EQ(completed.count(), 1);
+}
+
 TEST_F(PackageSync, AShippedFileThatCannotBeReadIsLeftToThePlainCopy)
 {
     QFile::remove(html() + "/js/tarvel.js");

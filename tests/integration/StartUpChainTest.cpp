@@ -2,7 +2,10 @@
 #include "TestFiles.h"
 #include "TestPlatform.h"
 
+#include "core/EnvironmentData.h"
+#include "core/LaunchBudget.h"
 #include "core/Main.h"
+#include "templates/DataManager.h"
 #include "templates/HTMLManager.h"
 
 #include <QSignalSpy>
@@ -66,4 +69,39 @@ TEST_F(StartUpChain, ReachesTheApplicationDataSyncWithTheWorkingCopyBuilt)
     EXPECT_TRUE(asked.contains("/data/live/2/beacon.json"));
     EXPECT_TRUE(asked.contains("/data/live/2/api/applications/com.tarvel.mobile.demo.json"));
     EXPECT_EQ(asked.count("/package/package.json"), 1);
+}
+
+// A server that takes every request and never answers (a dead proxy): the chain waits on it only
+// for the launch's budget, then starts on the shipped files. What comes after that changes
+// nothing under the pages on screen: the late package list and application data are dropped.
+TEST_F(StartUpChain, AHangingServerHoldsAFirstLaunchOnlyForItsBudget)
+{
+    server->addFault({{"path", "/"}, {"prefix", true}, {"delayMs", 60000}});
+    const qint64 startedAt = platform.scheduler.nowMs();
+    Main& main = Main::instance();
+    QStringList steps;
+    QObject::connect(&main, &Main::step, [&](const QString& name) { steps << name; });
+    ASSERT_TRUE(main.preinitializeHandler());
+    main.applicationCompleteHandler();
+    const auto stalled = [&] {
+        const Json faults = JsonText::parse(server->call("GET", "/admin/faults").second).value_or(Json());
+        return faults.is_object() && !faults["faults"].empty() ? faults["faults"][0].value("hits", 0) : 0;
+    };
+    ASSERT_TRUE(spinUntil([&] { return stalled() > 0; })) << "the package list was never asked for";
+    platform.scheduler.advance(LaunchBudget::FIRST_LAUNCH_MS - LaunchBudget::ADVERTISEMENT_MS - LaunchBudget::HAND_OUT_MS - 1);
+    EXPECT_FALSE(steps.contains("templateFolders")) << "the package list is still awaited";
+    platform.scheduler.advance(1);
+    EXPECT_TRUE(steps.contains("applicationDataSync")) << steps.join(",").toStdString();
+    ASSERT_TRUE(spinUntil([&] {
+        platform.scheduler.advance(100);
+        return EnvironmentData::instance().startupComplete();
+    })) << steps.join(",").toStdString();
+    EXPECT_LE(platform.scheduler.nowMs() - startedAt, LaunchBudget::FIRST_LAUNCH_MS);
+
+    const QString working = HTMLManager::instance().working();
+    const QByteArray stored = TestFiles::read(DataManager::instance().local());
+    server->clearFaults(); // the stalled requests answer now
+    spinFor(500);
+    EXPECT_EQ(TestFiles::read(working + "/css/tvk-style.css"), "/* shipped */") << "no late file under the pages";
+    EXPECT_EQ(TestFiles::read(DataManager::instance().local()), stored) << "no late application data";
 }

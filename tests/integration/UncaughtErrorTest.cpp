@@ -58,7 +58,9 @@ TEST_F(UncaughtError, IsReportedWithSourceZeroAndTheLoopGoesOn)
     Json reports;
     ASSERT_TRUE(spinUntil([&] { return (reports = server.requestsTo("applogs.json")).size() >= 2; }));
     EXPECT_EQ(reports[0]["params"]["source"], "0");
-    EXPECT_EQ(reports[0]["params"]["stacktrace"], "escaped a handler");
+    const QStringList trace = QString::fromStdString(reports[0]["params"]["stacktrace"].get<std::string>()).split('\n');
+    EXPECT_EQ(trace.first(), "escaped a handler");
+    EXPECT_GE(trace.size(), 4) << "the message, then the frames where it was thrown";
 }
 
 TEST_F(UncaughtError, AThrownValueThatIsNoErrorIsDroppedSilently)
@@ -72,5 +74,5 @@ TEST_F(UncaughtError, AThrownValueThatIsNoErrorIsDroppedSilently)
     spinFor(100);
     reports = server.requestsTo("applogs.json");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0]["params"]["stacktrace"], "after");
+    EXPECT_TRUE(QString::fromStdString(reports[0]["params"]["stacktrace"].get<std::string>()).startsWith("after\n"));
 }

@@ -36,15 +36,22 @@ qint64 SmallDisk::freeBytes() const
 
 bool SmallDisk::fillLeaving(qint64 bytes)
 {
-    const qint64 take = freeBytes() - bytes;
-    if (take <= 0)
-        return take == 0;
     const int fd = ::open(QFile::encodeName(filler()).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd < 0)
         return false;
-    struct stat info {};
-    ::fstat(fd, &info);
-    const bool filled = ::posix_fallocate(fd, info.st_size, take) == 0;
+    // The app under test may write between the measurement and the allocation: measure again
+    // and retry when the disk took less than asked.
+    bool filled = false;
+    for (int attempt = 0; attempt < 20 && !filled; ++attempt) {
+        const qint64 take = freeBytes() - bytes;
+        if (take <= 0) { // already as full as asked
+            filled = true;
+            break;
+        }
+        struct stat info {};
+        ::fstat(fd, &info);
+        filled = ::posix_fallocate(fd, info.st_size, take) == 0;
+    }
     ::close(fd);
     return filled;
 }

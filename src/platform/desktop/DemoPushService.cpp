@@ -140,8 +140,7 @@ void DemoPushService::onAlertClosed(int id, int button)
 
 void DemoPushService::tapped(const QString& payload)
 {
-    if (autoTap_)
-        StdoutLine::write({{"event", "notificationTapped"}, {"payload", JsonText::utf8(payload)}});
+    StdoutLine::write({{"event", "notificationTapped"}, {"payload", JsonText::utf8(payload)}});
     emit notification(Notification::Selected, payload);
 }
 

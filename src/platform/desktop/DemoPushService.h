@@ -38,7 +38,7 @@ private:
     void poll();
     void arrived(const QString& payload);
     void onAlertClosed(int id, int button);
-    void tapped(const QString& payload); // headless: also one line on stdout
+    void tapped(const QString& payload); // also one line on stdout
     static QString bannerText(const QString& payload);
 
     QUrl base_;

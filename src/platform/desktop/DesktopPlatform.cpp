@@ -14,6 +14,7 @@
 #include "platform/desktop/QmlDialogs.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/desktop/QtVideoPlayer.h"
+#include "platform/desktop/ReportingDialogs.h"
 #include "platform/desktop/WebEngineViewFactory.h"
 
 bool DesktopPlatform::install(AppContext& context, const HostOptions& options, QString& error)
@@ -38,14 +39,17 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
     context.provide<AppDescriptor>(std::move(descriptor));
     context.provide<Scheduler>(std::make_unique<QtScheduler>());
     context.provide<Folders>(std::make_unique<DesktopFolders>(options.install, options.storage, options.documents));
-    context.provide<SystemServices>(std::make_unique<DesktopSystemServices>(options.storage, options.headless));
+    // A scripted run reports what it shows, as a headless one does, and opens no browser.
+    context.provide<SystemServices>(std::make_unique<DesktopSystemServices>(options.storage, options.reportsLines()));
     if (options.headless)
         context.provide<Dialogs>(std::make_unique<HeadlessDialogs>(options.answerYes));
+    else if (!options.script.isEmpty())
+        context.provide<Dialogs>(std::make_unique<ReportingDialogs>(std::make_unique<QmlDialogs>()));
     else
         context.provide<Dialogs>(std::make_unique<QmlDialogs>());
     context.provide<NativeApplication>(std::make_unique<DesktopApplication>());
     context.provide<ZipExtractor>(std::make_unique<LibarchiveZipExtractor>());
-    context.provide<NativeWebViewFactory>(std::make_unique<WebEngineViewFactory>(options.headless));
+    context.provide<NativeWebViewFactory>(std::make_unique<WebEngineViewFactory>(options.reportsLines()));
     context.provide<VideoPlayer>(std::make_unique<QtVideoPlayer>());
     context.provide<SecureStore>(std::make_unique<KeychainSecureStore>(appId));
     context.provide<PushService>(std::make_unique<DemoPushService>(pushBase, options.headless, options.notification));

@@ -1,19 +1,9 @@
 #include "platform/desktop/HeadlessDialogs.h"
 
-#include "core/Json.h"
+#include "platform/desktop/DialogLines.h"
 #include "platform/desktop/StdoutLine.h"
 
 #include <QTimer>
-
-namespace {
-Json texts(const QStringList& list)
-{
-    Json array = Json::array();
-    for (const QString& s : list)
-        array.push_back(JsonText::utf8(s));
-    return array;
-}
-}
 
 HeadlessDialogs::HeadlessDialogs(bool answerYes) : answerYes_(answerYes) {}
 
@@ -21,20 +11,18 @@ int HeadlessDialogs::answerFor(int buttonCount) const { return answerYes_ ? qMax
 
 void HeadlessDialogs::showAlert(const Alert& alert)
 {
-    const QStringList buttons = alert.buttons.isEmpty() ? QStringList{"OK"} : alert.buttons;
-    StdoutLine::write({{"dialog", "alert"}, {"id", alert.id}, {"title", JsonText::utf8(alert.title)},
-        {"message", JsonText::utf8(alert.message)}, {"buttons", texts(buttons)}});
+    StdoutLine::write(DialogLines::alert(alert));
     const int id = alert.id;
-    const int button = answerFor(int(buttons.size()));
+    const int button = answerFor(int(DialogLines::buttonsOf(alert).size()));
     QTimer::singleShot(0, this, [this, id, button] {
-        StdoutLine::write({{"dialog", "answer"}, {"id", id}, {"button", button}});
+        StdoutLine::write(DialogLines::answer(id, button));
         emit alertClosed(id, button);
     });
 }
 
 void HeadlessDialogs::showSheet(const QString& message, const QStringList& buttons)
 {
-    StdoutLine::write({{"dialog", "sheet"}, {"message", JsonText::utf8(message)}, {"buttons", texts(buttons)}});
+    StdoutLine::write(DialogLines::sheet(message, buttons));
     // A sheet lists its positive choice first.
     const int button = answerYes_ ? 0 : qMax(0, int(buttons.size()) - 1);
     QTimer::singleShot(0, this, [this, button] { emit sheetClosed(button); });
@@ -42,20 +30,19 @@ void HeadlessDialogs::showSheet(const QString& message, const QStringList& butto
 
 void HeadlessDialogs::showProgress(int id, const QString& title, const QString& message, ProgressStyle style)
 {
-    StdoutLine::write({{"dialog", "progress"}, {"id", id}, {"title", JsonText::utf8(title)},
-        {"message", JsonText::utf8(message)}, {"style", style == ProgressStyle::Spinner ? "spinner" : "determinate"}});
+    StdoutLine::write(DialogLines::progress(id, title, message, style));
 }
 
 void HeadlessDialogs::updateProgress(int id, double fraction)
 {
-    StdoutLine::write({{"dialog", "progressUpdate"}, {"id", id}, {"fraction", fraction}});
+    StdoutLine::write(DialogLines::progressUpdate(id, fraction));
 }
 
-void HeadlessDialogs::dismiss(int id) { StdoutLine::write({{"dialog", "dismiss"}, {"id", id}}); }
+void HeadlessDialogs::dismiss(int id) { StdoutLine::write(DialogLines::dismiss(id)); }
 
-void HeadlessDialogs::dismissAll() { StdoutLine::write({{"dialog", "dismissAll"}}); }
+void HeadlessDialogs::dismissAll() { StdoutLine::write(DialogLines::dismissAll()); }
 
 void HeadlessDialogs::toast(const QString& message, bool longDuration)
 {
-    StdoutLine::write({{"dialog", "toast"}, {"message", JsonText::utf8(message)}, {"long", longDuration}});
+    StdoutLine::write(DialogLines::toast(message, longDuration));
 }

@@ -32,6 +32,8 @@ const TextOption TEXT_OPTIONS[] = {
     {"screenshot-dir", "DIR", "launch.png, advertisement.png and start-tab.png, as start-up goes on.",
         &HostOptions::screenshotDir},
     {"notification", "JSON", "A notification payload, as if tapped at start.", &HostOptions::notification},
+    {"script", "FILE", "Steps run on the window as a person would (a JSON array; see the README).",
+        &HostOptions::script},
 };
 
 const QCommandLineOption HELP({"h", "help"}, "Shows these options.");
@@ -105,6 +107,11 @@ bool readValues(const QCommandLineParser& parser, HostOptions& o, QString& error
     if (parser.isSet(WINDOW_SIZE) && !readSize(parser.value(WINDOW_SIZE), o.windowSize, error))
         return false;
     o.headless = parser.isSet(HEADLESS);
+    // A script taps the window's own dialogs, which a headless run never draws.
+    if (o.headless && !o.script.isEmpty()) {
+        error = "--script runs the window and cannot be combined with --headless";
+        return false;
+    }
     return true;
 }
 

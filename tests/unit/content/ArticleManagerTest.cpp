@@ -86,6 +86,17 @@ TEST_F(ArticleManagerTest, ArticlesAreTakenNewestFirstFromActiveSourcesOnly)
     EXPECT_EQ(jobs.jobs.size(), 3u) << "one main image per taken article";
 }
 
+TEST_F(ArticleManagerTest, ArticlesAndVideosWithoutADateAreDatedByTheSchedulersClock)
+{
+    platform.scheduler.advance(12345);
+    Json undated = serverArticle(1, 1, 0);
+    undated.erase("date");
+    manager.processArticles(articleList(Json::array({undated}), Json::array({1})));
+    EXPECT_EQ(manager.getArticleByID("1")->date(), platform.scheduler.nowMs());
+    manager.processVideo(Json{{"videos", {{{"id", 2}, {"videoid", "B"}}}}});
+    EXPECT_EQ(manager.getVideoByID("v2")->date(), platform.scheduler.nowMs());
+}
+
 TEST_F(ArticleManagerTest, RetiredArticlesLeaveWithTheirFoldersAndNothingOutside)
 {
     manager.processArticles(articleList(
@@ -137,24 +148,40 @@ TEST_F(ArticleManagerTest, BadListsAreReportedAndKeepWhatWasMerged)
     EXPECT_TRUE(manager.getArticleByID("5")) << "merged before the bad entry";
 }
 
-TEST_F(ArticleManagerTest, VideosAreListedByOrderingFromTheActiveListOrAllWhenItFailed)
+// A since-limited list holds only what changed: it must not retire the videos it leaves out
+// (it used to replace the active list, so the first refresh emptied the Videos tab).
+TEST_F(ArticleManagerTest, OnlyAFullVideoListRetiresVideosAChangedListAddsAndUpdates)
 {
-    EXPECT_EQ(manager.processVideo(Json{{"videos",
-                  {{{"id", 1}, {"videoid", "A"}, {"ordering", 3}}, {{"id", 2}, {"videoid", "B"}, {"ordering", 1}}}}}),
-        "");
-    completeAll();
-    manager.writePageFiles();
-    EXPECT_EQ(ids(pageFile("articles.json")["data"]["videos"]), QList<qint64>({2, 1}));
+    const Json a{{"id", 1}, {"videoid", "A"}, {"ordering", 3}};
+    const Json b{{"id", 2}, {"videoid", "B"}, {"ordering", 1}};
+    const auto listed = [&] {
+        completeAll();
+        manager.writePageFiles();
+        return ids(pageFile("articles.json")["data"]["videos"]);
+    };
+    EXPECT_EQ(manager.processVideo(Json{{"videos", {a, b}}}), "");
+    EXPECT_EQ(listed(), QList<qint64>({2, 1})) << "by ordering";
 
-    manager.processVideo(Json{{"videos", {{{"id", 2}, {"videoid", "B"}, {"ordering", 1}}}}});
-    manager.writePageFiles();
-    EXPECT_EQ(ids(pageFile("articles.json")["data"]["videos"]), QList<qint64>({2})) << "only the latest list";
-    EXPECT_EQ(manager.videos().size(), 2u) << "videos are never removed";
+    EXPECT_EQ(manager.processChangedVideos(Json{{"videos", Json::array()}}), "");
+    EXPECT_EQ(listed(), QList<qint64>({2, 1})) << "nothing changed, nothing retired";
+
+    Json renamed = a;
+    renamed["title"] = "Renamed";
+    const Json c{{"id", 3}, {"videoid", "C"}, {"ordering", 2}};
+    EXPECT_EQ(manager.processChangedVideos(Json{{"videos", {renamed, c}}}), "");
+    EXPECT_EQ(listed(), QList<qint64>({2, 3, 1})) << "a changed list adds";
+    EXPECT_EQ(manager.getVideoByID("v1")->title(), "Renamed") << "and updates";
+
+    manager.processVideo(Json{{"videos", {b}}});
+    EXPECT_EQ(listed(), QList<qint64>({2})) << "a full list retires what it leaves out";
+    EXPECT_EQ(manager.videos().size(), 3u) << "videos are never removed from the store";
 
     EXPECT_NE(manager.processVideo(Json{{"videos", 5}}), "");
 }
 
-TEST_F(ArticleManagerTest, NoVideoIsListedBeforeTheFirstVideoList)
+// The stored videos stay on screen until the first full list of the process says which are
+// active (an offline launch used to show an empty Videos tab).
+TEST_F(ArticleManagerTest, StoredVideosAreListedUntilTheFirstFullVideoListNotHidden)
 {
     auto video = std::make_shared<VideoData>();
     video->setId("v1");
@@ -162,6 +189,11 @@ TEST_F(ArticleManagerTest, NoVideoIsListedBeforeTheFirstVideoList)
     manager.restore(ObjectSerializer::write(
         {SerialValue(), SerialValue(), SerialValue::Map{{"v1", video}}}));
     ASSERT_EQ(manager.videos().size(), 1u);
+    manager.writePageFiles();
+    EXPECT_EQ(pageFile("articles.json")["data"]["videos"].size(), 1u);
+    manager.processChangedVideos(Json{{"videos", {{{"id", 2}, {"videoid", "B"}}}}});
+    EXPECT_FALSE(manager.activeVideos()) << "a changed list does not stand for the whole";
+    manager.processVideo(Json{{"videos", Json::array()}});
     manager.writePageFiles();
     EXPECT_EQ(pageFile("articles.json")["data"]["videos"], Json::array());
 }

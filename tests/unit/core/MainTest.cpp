@@ -113,7 +113,10 @@ TEST_F(StartUp, ABlockedStartGoesOnFromPreinitOnceAnActivationFindsSpace)
     EXPECT_FALSE(reached().contains("packageSync"));
 
     platform.application.activate();
-    EXPECT_EQ(diskAlerts(), 2);
+    EXPECT_EQ(diskAlerts(), 1) << "the alert on screen is not stacked again";
+    platform.dialogs.answer(DialogCodes::DISK_FULL, 0);
+    platform.application.activate();
+    EXPECT_EQ(diskAlerts(), 2) << "closed, it comes again at the next activation";
     platform.system.free = 100 * MB;
     platform.application.activate();
     platform.application.activate();

@@ -45,6 +45,7 @@ TEST(HostOptions, DefaultsComeFromTheBinarysBundle)
     EXPECT_EQ(o->install, binary.path() + "/bundle");
     EXPECT_EQ(o->settings, binary.path() + "/bundle/settings.json");
     EXPECT_FALSE(o->headless);
+    EXPECT_FALSE(o->reportsLines()) << "a window of its own prints no dialogs";
     EXPECT_TRUE(o->answerYes);
     EXPECT_LT(o->runForSeconds, 0);
     EXPECT_EQ(o->windowSize, QSize(360, 640));
@@ -94,6 +95,8 @@ TEST(HostOptions, TakesEveryValueInBothSpellings)
         {{"--notification={\"a\":1}"}, &HostOptions::notification, "{\"a\":1}"},
         // Only the first "=" separates: a value may hold more of them.
         {{"--notification={\"a\":\"x=y\"}"}, &HostOptions::notification, "{\"a\":\"x=y\"}"},
+        {{"--script", "/run.json"}, &HostOptions::script, "/run.json"},
+        {{"--script=/run.json"}, &HostOptions::script, "/run.json"},
         {{"--install", install.path()}, &HostOptions::install, install.path()},
         {{"--install=" + install.path()}, &HostOptions::install, install.path()},
     };
@@ -116,6 +119,7 @@ TEST(HostOptions, TakesFlagsAndNumbers)
         "/nowhere", error);
     ASSERT_TRUE(o) << error.toStdString();
     EXPECT_TRUE(o->headless);
+    EXPECT_TRUE(o->reportsLines());
     EXPECT_FALSE(o->answerYes);
     EXPECT_DOUBLE_EQ(o->runForSeconds, 2.5);
     const auto spaced = HostOptions::parse({"--answer", "yes", "--run-for", "3", "--install", install.path()},
@@ -128,6 +132,10 @@ TEST(HostOptions, TakesFlagsAndNumbers)
         ASSERT_TRUE(tablet) << error.toStdString();
         EXPECT_EQ(tablet->windowSize, QSize(800, 1280));
     }
+    const auto scripted = HostOptions::parse({"--script", "/run.json", "--install", install.path()}, "/nowhere", error);
+    ASSERT_TRUE(scripted) << error.toStdString();
+    EXPECT_FALSE(scripted->headless);
+    EXPECT_TRUE(scripted->reportsLines()) << "a scripted window prints what a headless run does";
     // Log categories by their short or full names, by commas or in several options.
     const auto logged = HostOptions::parse({"--log=package,tarvel.data", "--log", "js", "--install", install.path()},
         "/nowhere", error);
@@ -200,6 +208,8 @@ TEST(HostOptions, RefusesWhatItCannotUse)
         {{"--window-size", "360x-1"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "360x640x2"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "wide x tall"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--headless", "--script", "run.json"}, "--script runs the window and cannot be combined with --headless"},
+        {{"--script"}, "Missing value after '--script'"},
         {{"--log", "packages"}, "--log: unknown category packages (known: startup, package,"},
         {{"--log", "tarvel.js"}, "--log: unknown category tarvel.js"},
         // Qt's own options belong to no host run: they are refused, not passed on.

@@ -158,6 +158,27 @@ TEST_F(ContentQueue, AnAllPresentBatchCompletesWithoutTransferOrDialog)
     EXPECT_EQ(marked.count("images/feeditems:f2"), 10);
 }
 
+TEST_F(ContentQueue, AnErrorWhileStartingEndsTheLoopAndTheNextCheckGoesOn)
+{
+    for (int i = 0; i < 3; ++i) {
+        DownloadJob* j = job(QString("/f/%1.png").arg(i), DownloadJob::FEEDITEM, QString("f%1").arg(i), 100 - i);
+        TestFiles::write(j->local(), "present");
+        queue.add(j);
+    }
+    bool thrown = false;
+    QObject::connect(&queue, &ContentDownloadManager::itemComplete, [&] {
+        if (!std::exchange(thrown, true))
+            throw std::runtime_error("an item step failed");
+    });
+    EXPECT_NO_THROW(queue.checkQueue()) << "the loop ends quietly";
+    EXPECT_EQ(queue.waiting(), 2) << "the loop ended at the error";
+    EXPECT_EQ(completions, 0);
+    queue.checkQueue();
+    EXPECT_EQ(queue.waiting(), 0) << "the queue still starts its jobs";
+    EXPECT_EQ(marked, QStringList({"images/feeditems:f0", "images/feeditems:f1", "images/feeditems:f2"}));
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(ContentQueue, AnItemIsCompleteWhenNoJobOfItRunsEvenIfOneStillWaits)
 {
     server.closeGate("/slow/");
