@@ -63,7 +63,7 @@ function startServer(data) {
 }
 
 // One launch: the time of each moment after the process start, in ms.
-function launch(storage, settings) {
+function launch(storage, settings, { page = true } = {}) {
   const args = ['--headless', '--run-for', String(LIMIT_MS / 1000), '--settings', settings, '--storage', storage,
     '--documents', join(work, 'documents')];
   return timeLines(APP, args, (e, at) => {
@@ -71,7 +71,7 @@ function launch(storage, settings) {
     if (e.event === 'startupComplete' && at.complete === undefined) at.complete = at.now;
     // The start page: the first page a view finishes once start-up is complete.
     if (e.event === 'pageLoaded' && at.complete !== undefined && at.pageLoaded === undefined) at.pageLoaded = at.now;
-    return at.pageLoaded !== undefined;
+    return page ? at.pageLoaded !== undefined : at.complete !== undefined;
   });
 }
 
@@ -165,7 +165,7 @@ function report(set, kind, results) {
   const later = kind === 'later launch';
   // The first frame guards the launch image: nothing the app loads may come before it.
   row({ figure: `${name}: first frame`, median: frame, unit: 'ms', runs: results.length,
-    baseline: 'empty Qt Quick window', baselineMedian: floorWindow, ratio: frame / floorWindow,
+    baseline: 'empty Qt Quick window', baselineMedian: floorWindow, ratio: frame === null || !floorWindow ? null : frame / floorWindow,
     goal: '≤ 1.2× the empty window', met: frame === null || !floorWindow ? null : frame <= 1.2 * floorWindow });
   const ad = median(pick('advertisement'));
   if (ad !== null)
@@ -246,7 +246,7 @@ async function hangingServer() {
       .replaceAll('http://127.0.0.1:8080', origin).replace(/"packageKey": *""/, `"packageKey": "${publicKey}"`));
     const seed = join(work, 'seed-hanging');
     await new Promise((resolve) => {
-      const app = spawn(join(build, 'app', 'tarvel-app'), ['--headless', '--run-for', '8', '--settings', settings,
+      const app = spawn(APP, ['--headless', '--run-for', '8', '--settings', settings,
         '--storage', seed, '--documents', join(work, 'documents')], { stdio: 'ignore' });
       app.on('exit', resolve);
     });
@@ -259,7 +259,7 @@ async function hangingServer() {
         return storage;
       }]]) {
       const results = [];
-      for (let i = 0; i < runs; i++) results.push(await launch(prepare(i), settings));
+      for (let i = 0; i < runs; i++) results.push(await launch(prepare(i), settings, { page: false }));
       const complete = results.map((r) => r.complete).filter((v) => v !== undefined);
       const m = median(complete);
       row({ figure: `${kind}, hanging server: start-up complete`, median: m, unit: 'ms', runs: complete.length,
