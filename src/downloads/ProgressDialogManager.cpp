@@ -28,7 +28,7 @@ void ProgressDialogManager::update()
         dialogs.showProgress(DIALOG_ID, title_, "Please wait", Dialogs::ProgressStyle::Determinate);
         shown_ = true;
     }
-    dialogs.updateProgress(DIALOG_ID, fraction(target_->done(), target_->total()));
+    dialogs.updateProgress(DIALOG_ID, target_->progress());
 }
 
 void ProgressDialogManager::release(DownloadManager* queue)

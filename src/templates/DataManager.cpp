@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
+#include "core/PageFiles.h"
 #include "core/Configuration.h"
 #include "core/EnvironmentData.h"
 #include "core/ErrorHandler.h"
@@ -347,8 +348,10 @@ void DataManager::downloadsHandler(const HttpResponse& response)
             for (DownloadJob* job : jobs)
                 ContentDownloadManager::instance().add(job);
             const QString file = storage() + "/downloads.json";
-            if (AtomicFile::write(file, JsonText::dump(download)))
+            if (AtomicFile::write(file, JsonText::dump(download))) {
                 SystemServices::instance().excludeFromBackup(file);
+                PageFiles::instance().changed(file);
+            }
         } catch (const std::exception& e) {
             qDeleteAll(jobs);
             ErrorHandler::handle(QString("downloads list: ") + e.what(), ErrorHandler::DATAMANAGER);
@@ -406,6 +409,6 @@ void DataManager::updateDialogHandler(int id, int)
 {
     if (id != UPDATE_ALERT)
         return;
-    SystemServices::instance().openExternal(QUrl(storeAddress_));
+    SystemServices::instance().openExternal(storeAddress_);
     Scheduler::instance().after(UpdateAlertDelayMs, [this] { forceUpdate(); });
 }

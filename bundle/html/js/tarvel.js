@@ -130,15 +130,28 @@
 
   var cache = {};
 
+  function cacheKey(path) {
+    try { return new URL(path, global.location.href).href; } catch (e) { return String(path); }
+  }
+
   /** Reads a JSON file; rejects with kind "missing" or "broken". */
   function readJSON(path) {
-    if (!cache[path]) {
-      cache[path] = readText(path).then(function (text) {
+    var key = cacheKey(path);
+    if (!cache[key]) {
+      cache[key] = readText(path).then(function (text) {
         try { return JSON.parse(text); } catch (e) { throw LoadError(path, "broken"); }
       });
     }
-    return cache[path];
+    return cache[key];
   }
+
+  /** The app rewrote these files: the next read takes them from the disk again. */
+  function forget(paths) {
+    (paths || []).forEach(function (p) { delete cache[cacheKey(p)]; });
+  }
+
+  /** Whether two addresses name the same file. */
+  function sameFile(a, b) { return cacheKey(a) === cacheKey(b); }
 
   /** Like readJSON, but a file that is not there yet gives the fallback. */
   function readOptionalJSON(path, fallback) {
@@ -349,7 +362,7 @@
   function image(src, alt, cls) {
     var box = h("span", { class: "ph" + (cls ? " " + cls : "") });
     if (!src) { box.classList.add("missing"); return box; }
-    var img = h("img", { src: src, alt: alt || "", loading: "lazy", decoding: "async" });
+    var img = h("img", { src: src, alt: alt || "", loading: "lazy", decoding: "async", "data-src": src });
     var tries = 0;
     img.addEventListener("load", function () { box.classList.remove("missing"); box.classList.add("loaded"); });
     img.addEventListener("error", function () {
@@ -361,18 +374,27 @@
     return box;
   }
 
+  /** Images still missing are asked for again (the content queue may have fetched them since). */
+  function retryImages(root) {
+    Array.prototype.forEach.call((root || document).querySelectorAll(".ph.missing img[data-src]"), function (img) {
+      var src = img.getAttribute("data-src");
+      img.src = src + (src.indexOf("?") < 0 ? "?" : "&") + "t=" + Date.now();
+    });
+  }
+
   function isRemote(url) { return /^https?:\/\//i.test(String(url || "")); }
+  function hasScheme(url) { return /^[a-z][a-z0-9+.-]*:/i.test(String(url || "").trim()); }
 
   var Tarvel = {
     APPCALL: APPCALL,
     encode: encode, decode: decode,
     appCallAddress: appCallAddress, call: call, leave: leave, isLeaving: isLeaving,
     query: query, param: param, viewAddress: viewAddress, galleryAddress: galleryAddress,
-    readText: readText, readJSON: readJSON, readOptionalJSON: readOptionalJSON, readBytes: readBytes,
+    readText: readText, readJSON: readJSON, forget: forget, sameFile: sameFile, retryImages: retryImages, readOptionalJSON: readOptionalJSON, readBytes: readBytes,
     loadTexts: loadTexts, text: text,
     loadApplication: loadApplication, loadColors: loadColors, applyColors: applyColors, contrast: contrast,
     relativeTime: relativeTime, absoluteDate: absoluteDate, toMillis: toMillis,
-    h: h, image: image, isRemote: isRemote,
+    h: h, image: image, isRemote: isRemote, hasScheme: hasScheme,
     /** Every navigation of the pages goes through here (one place to watch in tests). */
     navigate: function (address, replace) {
       if (replace) global.location.replace(address); else global.location.href = address;

@@ -52,7 +52,7 @@
           })));
         }
         root.appendChild(h("h2", { class: "section-title", text: T.text("latest") }));
-        if (!news.length) root.appendChild(L.empty(T.text("newsEmpty"), T.text("contentUpdating")));
+        if (!news.length) root.appendChild(L.emptyList(T.text("newsEmpty")));
         else root.appendChild(h("ul", { class: "cards" }, news.slice(0, 3).map(function (a, i) { return h("li", null, L.news.card(a, i)); })));
         return root;
       });
