@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 
-#include <cmath>
 
 namespace {
 
