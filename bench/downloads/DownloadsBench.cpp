@@ -1,6 +1,6 @@
 // Whole-run timings of both download queues against the demo server on loopback, each beside
 // curl fetching the same files in the same round: 500 small files (curl ten at a time, as the
-// queues) and one 200 MB file (one curl transfer), and the memory the large one needs.
+// queues) and one large file just under a job's cap (one curl transfer), and the memory the large one needs.
 #include "ProcessMemory.h"
 #include "DemoServerProcess.h"
 #include "TestFiles.h"
@@ -29,7 +29,8 @@ namespace {
 constexpr int Assets = 500;
 constexpr int AssetBytes = 20 * 1024;
 constexpr int PresentJobs = 10000;
-constexpr qint64 BigBytes = 200LL * 1024 * 1024;
+// A job's cap ends a larger transfer; the file stays large enough to show the streaming.
+constexpr qint64 BigBytes = DownloadJob::FileBytes - (4LL << 20);
 constexpr int LimitMs = 120000;
 
 const QString BigPath = "/data/live/2/app/big/big.bin";
@@ -161,8 +162,8 @@ double presentBatch()
     for (DownloadJob* job : jobs)
         queue.add(job);
     queue.checkQueue();
+    QCoreApplication::processEvents(); // jobs deleted later go too: that is the queue's work as well
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    QCoreApplication::processEvents(); // the deleted jobs go
     return queue.completed() ? ms : -1;
 }
 
@@ -228,9 +229,9 @@ int main(int argc, char** argv)
     for (Queue q : {Queue::System, Queue::Content}) {
         const Series& s = series[int(q)];
         timeRow(QString("%1, %2 files of 20 KB").arg(nameOf(q)).arg(Assets), s.smallMs, curlSmall, "curl ×10");
-        timeRow(QString("%1, one 200 MB file").arg(nameOf(q)), s.bigMs, curlBig, "curl");
+        timeRow(QString("%1, one %2 MB file").arg(nameOf(q)).arg(BigBytes >> 20), s.bigMs, curlBig, "curl");
         const double memory = median(s.bigPeakMb);
-        plainRow(QString("%1, one 200 MB file: peak memory growth").arg(nameOf(q)), memory, "MB", rounds, "< 50 MB", memory < 50);
+        plainRow(QString("%1, one %2 MB file: peak memory growth").arg(nameOf(q)).arg(BigBytes >> 20), memory, "MB", rounds, "< 50 MB", memory < 50);
     }
     plainRow(QString("%1 jobs, all files present").arg(PresentJobs), median(present), "ms", rounds, "< 1000 ms",
         !failed(present) && median(present) < 1000);

@@ -20,6 +20,10 @@ const LIMIT_MS = 30000;
 const ADMIN_TOKEN = randomBytes(16).toString('hex');
 const APP_AUTH = 'Basic ' + Buffer.from('7:com.tarvel.mobile.demo').toString('base64');
 
+const APP = process.env.BENCH_APP || join(build, 'app', 'tarvel-app'); // another binary to compare
+const FLOOR = join(build, 'bench', 'tarvel-floor-window');
+const TINY_PAGE = join(work, 'tiny.html');
+writeFileSync(TINY_PAGE, '<!doctype html><meta charset="utf-8"><title>floor</title><p>floor</p>');
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.floor((s.length - 1) / 2)] : null; };
 const row = (r) => console.log(JSON.stringify({ bench: 'startup', ...r }));
 
@@ -59,11 +63,23 @@ function startServer(data) {
 }
 
 // One launch: the time of each moment after the process start, in ms.
-function launch(storage, settings) {
+function launch(storage, settings, { page = true } = {}) {
   const args = ['--headless', '--run-for', String(LIMIT_MS / 1000), '--settings', settings, '--storage', storage,
     '--documents', join(work, 'documents')];
+  return timeLines(APP, args, (e, at) => {
+    if (e.event === 'advertisement' && at.advertisement === undefined) { at.advertisement = at.now; at.adTime = e.time; }
+    if (e.event === 'startupComplete' && at.complete === undefined) at.complete = at.now;
+    // The start page: the first page a view finishes once start-up is complete.
+    if (e.event === 'pageLoaded' && at.complete !== undefined && at.pageLoaded === undefined) at.pageLoaded = at.now;
+    return page ? at.pageLoaded !== undefined : at.complete !== undefined;
+  });
+}
+
+// A program's JSON lines, each moment the time after the process start (ms); seen(e, at) keeps
+// what it wants in at and says when the run has seen enough.
+function timeLines(program, args, seen) {
   const start = process.hrtime.bigint();
-  const app = spawn(join(build, 'app', 'tarvel-app'), args, { stdio: ['ignore', 'pipe', 'ignore'] });
+  const app = spawn(program, args, { stdio: ['ignore', 'pipe', 'ignore'] });
   const at = {};
   let lastStep = null, rest = '';
   return new Promise((resolve) => {
@@ -76,14 +92,11 @@ function launch(storage, settings) {
         try { e = JSON.parse(line); } catch { continue; }
         if (e.event === 'step') lastStep = { name: e.name, ms: now };
         if (e.event === 'firstFrame' && at.firstFrame === undefined) at.firstFrame = now;
-        if (e.event === 'advertisement' && at.advertisement === undefined) { at.advertisement = now; at.adTime = e.time; }
-        if (e.event === 'startupComplete' && at.complete === undefined) {
-          at.complete = now;
-          app.kill('SIGTERM');
-        }
+        at.now = now;
+        if (seen(e, at)) app.kill('SIGTERM');
       }
     });
-    app.on('exit', () => resolve({ ...at, lastStep }));
+    app.on('exit', () => { delete at.now; resolve({ ...at, lastStep }); });
   });
 }
 
@@ -93,7 +106,9 @@ async function call(origin, method, path, body) {
   return r.ok && method === 'GET' ? r.json() : null;
 }
 
-// The GETs the server answered since the last clear, as a curl configuration ten at a time.
+// The GETs the server answered since the last clear, as a curl configuration ten at a time: one
+// process whose connections stay open from one transfer to the next, asking for gzip as the app
+// does, timed from its process start as the app is.
 async function curlSeconds(origin) {
   const log = await call(origin, 'GET', '/admin/requests');
   const out = mkdtempSync(join(work, 'curl.'));
@@ -108,7 +123,7 @@ async function curlSeconds(origin) {
   for (let i = 0; i < runs; i++) {
     const t = process.hrtime.bigint();
     // A failed transfer (the app's own 404s and 401s are asked again) does not stop the others.
-    try { execFileSync('curl', ['-s', '--no-progress-meter', '--globoff', '--parallel', '--parallel-immediate', '--parallel-max', '10', '-K', join(out, 'curl.cfg')], { stdio: 'ignore' }); } catch { /* timed all the same */ }
+    try { execFileSync('curl', ['-s', '--no-progress-meter', '--globoff', '--compressed', '--parallel', '--parallel-immediate', '--parallel-max', '10', '-K', join(out, 'curl.cfg')], { stdio: 'ignore' }); } catch { /* timed all the same */ }
     times.push(Number(process.hrtime.bigint() - t) / 1e6);
   }
   rmSync(out, { recursive: true, force: true });
@@ -123,37 +138,70 @@ async function series(origin, prepare, settings) {
     if (i === 0) await call(origin, 'DELETE', '/admin/requests');
     const r = await launch(storage, settings);
     if (i === 0) r.curl = await curlSeconds(origin);
+    r.floorWindow = (await timeLines(FLOOR, [], () => false)).firstFrame;
+    r.floorView = (await timeLines(FLOOR, ['--webview', TINY_PAGE], (e, at) => {
+      if (e.event === 'pageLoaded') at.pageLoaded = at.now;
+      return at.pageLoaded !== undefined;
+    })).pageLoaded;
     results.push(r);
   }
   return results;
 }
+
+// Goals of a later launch: start page (advertisement excluded) against the empty web-view app.
+const PAGE_GOALS = {
+  'sample data': { ratio: 1.5 },
+  '2,000 articles': { ratio: 1.6, ms: 300 },
+};
 
 function report(set, kind, results) {
   const pick = (k) => results.map((r) => r[k]).filter((v) => v !== undefined);
   const curl = results[0].curl;
   const complete = pick('complete');
   const frame = median(pick('firstFrame'));
+  const floorWindow = median(pick('floorWindow'));
+  const floorView = median(pick('floorView'));
   const name = `${kind}, ${set}`;
-  row({ figure: `${name}: first frame`, median: frame, unit: 'ms', runs: results.length, goal: '≤ 400 ms',
-    met: frame === null ? null : frame <= 400 });
+  const later = kind === 'later launch';
+  // The first frame guards the launch image: nothing the app loads may come before it.
+  row({ figure: `${name}: first frame`, median: frame, unit: 'ms', runs: results.length,
+    baseline: 'empty Qt Quick window', baselineMedian: floorWindow, ratio: frame === null || !floorWindow ? null : frame / floorWindow,
+    goal: '≤ 1.2× the empty window', met: frame === null || !floorWindow ? null : frame <= 1.2 * floorWindow });
   const ad = median(pick('advertisement'));
   if (ad !== null)
     row({ figure: `${name}: advertisement shows`, median: ad, unit: 'ms', runs: pick('advertisement').length,
-      goal: kind === 'later launch' ? '≤ 1500 ms' : null, met: kind === 'later launch' ? ad <= 1500 : null });
-  const adTime = median(pick('adTime')) || 0;
+      goal: null, met: null });
+  // How long the advertisement stood, reported apart so that no figure hides a short or long one.
+  const shown = results.filter((r) => r.advertisement !== undefined && r.complete !== undefined)
+    .map((r) => r.complete - r.advertisement);
+  const adShown = median(shown) || 0;
+  if (shown.length)
+    row({ figure: `${name}: advertisement's own time (shown until start-up complete; its setting ${median(pick('adTime')) || 0} ms)`,
+      median: adShown, unit: 'ms', runs: shown.length, goal: null, met: null });
   if (complete.length) {
     const m = median(complete);
-    const later = kind === 'later launch';
     row({ figure: `${name}: start-up complete`, median: m, unit: 'ms', runs: complete.length,
-      baseline: `curl ×10, ${curl.requests} requests`, baselineMedian: curl.ms, ratio: m / curl.ms,
-      goal: later ? `≤ 1500 ms + advertisement ${adTime} ms` : null, met: later ? m <= 1500 + adTime : null });
+      baseline: `curl ×10 gzip keep-alive, ${curl.requests} requests`, baselineMedian: curl.ms, ratio: m / curl.ms,
+      goal: null, met: null });
   } else {
     const steps = results.map((r) => r.lastStep).filter(Boolean);
     const m = median(steps.map((s) => s.ms));
     row({ figure: `${name}: last start-up step (${steps.length ? steps[steps.length - 1].name : 'none'})`, median: m,
-      unit: 'ms', runs: steps.length, baseline: `curl ×10, ${curl.requests} requests`, baselineMedian: curl.ms,
+      unit: 'ms', runs: steps.length, baseline: `curl ×10 gzip keep-alive, ${curl.requests} requests`, baselineMedian: curl.ms,
       ratio: m === null ? null : m / curl.ms, goal: null, met: null,
       note: 'start-up complete was not reported' });
+  }
+  // What the player waits for: the start page on screen, less the advertisement's own time.
+  const pages = results.filter((r) => r.pageLoaded !== undefined)
+    .map((r) => r.pageLoaded - (r.advertisement !== undefined && r.complete !== undefined ? r.complete - r.advertisement : 0));
+  if (pages.length) {
+    const m = median(pages);
+    const goal = later ? PAGE_GOALS[set] : null;
+    const text = goal ? `≤ ${goal.ratio}× the empty web-view app${goal.ms ? ` and ≤ ${goal.ms} ms` : ''}` : null;
+    row({ figure: `${name}: start page loaded, advertisement excluded`, median: m, unit: 'ms', runs: pages.length,
+      baseline: 'empty Qt Quick window with a WebEngineView, tiny page loaded', baselineMedian: floorView,
+      ratio: floorView ? m / floorView : null, goal: text,
+      met: goal && floorView ? m <= goal.ratio * floorView && (!goal.ms || m <= goal.ms) : null });
   }
 }
 
@@ -172,7 +220,7 @@ async function contentSet(set, slug, generated) {
     const seed = join(work, `seed-${slug}`);
     const complete = median(first.map((r) => r.complete).filter((v) => v !== undefined)) || LIMIT_MS;
     await new Promise((resolve) => {
-      const app = spawn(join(build, 'app', 'tarvel-app'), ['--headless', '--run-for', String(Math.max(12, Math.ceil(complete / 1000) + 8)),
+      const app = spawn(APP, ['--headless', '--run-for', String(Math.max(12, Math.ceil(complete / 1000) + 8)),
         '--settings', settings, '--storage', seed, '--documents', join(work, 'documents')], { stdio: 'ignore' });
       app.on('exit', resolve);
     });
@@ -198,7 +246,7 @@ async function hangingServer() {
       .replaceAll('http://127.0.0.1:8080', origin).replace(/"packageKey": *""/, `"packageKey": "${publicKey}"`));
     const seed = join(work, 'seed-hanging');
     await new Promise((resolve) => {
-      const app = spawn(join(build, 'app', 'tarvel-app'), ['--headless', '--run-for', '8', '--settings', settings,
+      const app = spawn(APP, ['--headless', '--run-for', '8', '--settings', settings,
         '--storage', seed, '--documents', join(work, 'documents')], { stdio: 'ignore' });
       app.on('exit', resolve);
     });
@@ -211,7 +259,7 @@ async function hangingServer() {
         return storage;
       }]]) {
       const results = [];
-      for (let i = 0; i < runs; i++) results.push(await launch(prepare(i), settings));
+      for (let i = 0; i < runs; i++) results.push(await launch(prepare(i), settings, { page: false }));
       const complete = results.map((r) => r.complete).filter((v) => v !== undefined);
       const m = median(complete);
       row({ figure: `${kind}, hanging server: start-up complete`, median: m, unit: 'ms', runs: complete.length,

@@ -131,26 +131,16 @@ void ArticleManager::request(const QString& address, int source, std::function<Q
             if (!error.isEmpty())
                 ErrorHandler::handle(error, source);
         }
-        --self->dataToLoad_;
-        if (!response.ok || source == ErrorHandler::ARTICLE_SOCIAL)
+        // The run ends as its last list is handled, whichever that is.
+        if (--self->dataToLoad_ == 0)
             self->finishDatarun();
     });
 }
 
 void ArticleManager::finishDatarun()
 {
-    if (!working_)
+    if (!working_ || dataToLoad_ > 0)
         return;
-    if (dataToLoad_ > 0) {
-        if (!finishPoll_)
-            finishPoll_ = Scheduler::instance().after(FINISH_POLL_MS, [this] {
-                finishPoll_ = 0;
-                finishDatarun();
-            });
-        return;
-    }
-    Scheduler::instance().cancel(finishPoll_);
-    finishPoll_ = 0;
     working_ = false;
     refreshTimer_ = Scheduler::instance().after(REFRESH_MS, [this] {
         refreshTimer_ = 0;

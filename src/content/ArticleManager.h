@@ -28,7 +28,6 @@ class ArticleManager : public QObject {
 public:
     static constexpr int NUM_FEEDITEMS = 100;
     static constexpr int DATA = 4;                // loads per run
-    static constexpr int FINISH_POLL_MS = 100;
     static constexpr int REFRESH_MS = 5 * 60 * 1000;
 
     using Articles = std::map<qint32, std::shared_ptr<ArticleData>>;
@@ -123,7 +122,6 @@ private:
     bool working_ = false;
     int dataToLoad_ = 0;
     Scheduler::TimerId refreshTimer_ = 0;
-    Scheduler::TimerId finishPoll_ = 0;
     PageFileWriter pageFiles_{*this};
     bool initialised_ = false;
     bool storeRead_ = false;

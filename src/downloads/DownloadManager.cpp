@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int MinimumAddressLength = 6;
@@ -27,10 +28,14 @@ DownloadManager::~DownloadManager()
         Scheduler::instance().cancel(flushTimer_);
     if (AppContext::current().has<ProgressDialogManager>())
         ProgressDialogManager::instance().release(this);
-    // Running jobs hold transfers on this queue's workers: they go first.
-    for (auto& [stamp, job] : queue_)
-        delete job;
-    qDeleteAll(active_);
+    // Running jobs hold transfers on this queue's workers, so every job goes before them.
+    qDeleteAll(std::exchange(owned_, {}));
+}
+
+void DownloadManager::own(DownloadJob* job)
+{
+    owned_.insert(job);
+    connect(job, &QObject::destroyed, this, [this, job] { owned_.remove(job); });
 }
 
 bool DownloadManager::add(DownloadJob* job)
@@ -43,7 +48,7 @@ bool DownloadManager::add(DownloadJob* job)
         job->deleteLater();
         return false;
     }
-    job->setParent(this);
+    own(job);
     job->setTimeoutMs(timeoutMs_);
     queue_.emplace(job->timestamp(), job);
     ++waitingPaths_[job->localpath()];
@@ -91,7 +96,7 @@ void DownloadManager::startJobs()
             if (QFileInfo::exists(job->local())) {
                 ++done_;
                 itemStep(job);
-                job->deleteLater();
+                delete job; // not inside one of its own signals
             } else {
                 startJob(job);
             }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <map>
@@ -69,11 +70,15 @@ private:
     void checkJob(DownloadJob* job);
     void completeIfIdle();
     DownloadWorker& freeWorker();
+    void own(DownloadJob* job);
 
     // Waiting jobs by stamp, highest first; equal stamps keep their order of arrival.
     std::multimap<qint64, DownloadJob*, std::greater<>> queue_;
     QHash<QString, int> waitingPaths_;
     QList<DownloadJob*> active_;
+    // Every job accepted and not yet destroyed. Not a parent's child list: a large queue's jobs
+    // end in any order, and taking one out of that list costs its length.
+    QSet<DownloadJob*> owned_;
     QHash<DownloadJob*, DownloadWorker*> workerOf_;
     std::vector<std::unique_ptr<DownloadWorker>> workers_;
     bool working_ = false;

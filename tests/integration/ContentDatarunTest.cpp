@@ -32,11 +32,11 @@ struct App {
         Configuration::instance().setIdentifier("com.tarvel.mobile.demo");
     }
 
-    // Spins the event loop and virtual time (the finish poll) until done.
+    // Spins the event loop and virtual time (the page files' coalescing waits) until done.
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 30000)
     {
         return spinUntil([&] {
-            platform.scheduler.advance(ArticleManager::FINISH_POLL_MS);
+            platform.scheduler.advance(PageFileWriter::INTERVAL_MS);
             return done();
         }, timeoutMs);
     }
@@ -167,6 +167,19 @@ TEST_F(ContentDatarun, BrokenAndFailedListsAreReportedOrPassedOverAndTheRunEndsO
     ASSERT_TRUE(app.runUntil([&] { return finished.count() == 2; }));
     EXPECT_EQ(param(server.requestsTo(Articles)[0], "since"), "0") << "the same since as before";
     EXPECT_TRUE(app.manager.lastUpdate().has_value());
+}
+
+TEST_F(ContentDatarun, TheRunEndsAsItsLastListIsHandledWithNoTimeGoingBy)
+{
+    ASSERT_TRUE(server.started());
+    App app(server);
+    // The social list first, the others later: the run must not wait on a timer for them.
+    server.addFault({{"path", Articles.toStdString()}, {"delayMs", 200}, {"count", 1}});
+    QSignalSpy finished(&app.manager, &ArticleManager::datarunFinished);
+    app.manager.init();
+    EXPECT_TRUE(spinUntil([&] { return finished.count() == 1; }, 10000)) << "virtual time stands still";
+    EXPECT_FALSE(app.manager.working());
+    server.clearFaults();
 }
 
 TEST_F(ContentDatarun, AStoreThatCannotBeWrittenStillArmsTheRefreshAndStartsTheQueue)

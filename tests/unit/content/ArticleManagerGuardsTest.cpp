@@ -41,7 +41,7 @@ protected:
         QObject::connect(&manager, &ArticleManager::datarunFinished, [&] { finished = true; });
         manager.startDatarun();
         return spinUntil([&] {
-            platform.scheduler.advance(ArticleManager::FINISH_POLL_MS);
+            platform.scheduler.advance(PageFileWriter::INTERVAL_MS);
             return finished;
         });
     }

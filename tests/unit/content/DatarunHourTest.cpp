@@ -68,7 +68,7 @@ protected:
     bool run(int runs)
     {
         const bool done = spinUntil([&] {
-            platform.scheduler.advance(ArticleManager::FINISH_POLL_MS);
+            platform.scheduler.advance(PageFileWriter::INTERVAL_MS);
             return finished.count() >= runs;
         });
         for (const auto& [id, a] : manager.articles())
