@@ -9,17 +9,19 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 WORK="$(mktemp -d /tmp/tarvel-demo.XXXXXX)"
 SERVER_LOG="$WORK/server.log"
 
-# The package is signed as in a production build: a key pair made for this run, the private
-# half for the server only, the public half into the app's settings.
-SIGNING=() PACKAGE_KEY=""
-if command -v openssl >/dev/null && openssl genpkey -algorithm ed25519 -out "$WORK/package-key.pem" 2>/dev/null; then
-  SIGNING=(--package-key "$WORK/package-key.pem")
-  PACKAGE_KEY="$(openssl pkey -in "$WORK/package-key.pem" -pubout -outform DER | tail -c 32 | base64)"
-fi
+# The package is published as in a production build: a key pair made for this run by
+# tarvel-package, the lists signed by it in a copy of the server's data, the public half into
+# the app's settings. The server still signs the template archives it packs on the fly.
+DATA="$WORK/data"
+cp -r "$ROOT/server/data" "$DATA"
+PACKAGE_KEY="$("$BUILD/tools/package/tarvel-package" keygen "$WORK")"
+for list in "$DATA/package" "$DATA/package/debug"; do
+  "$BUILD/tools/package/tarvel-package" sign --key "$WORK/package-key.pem" "$list" 2>>"$WORK/publish.log" >/dev/null
+done
 # The admin routes (/admin/*) answer only requests that carry this token in X-Admin-Token.
 ADMIN_TOKEN="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
-"$BUILD/server/tarvel-demo-server" --port 0 --data "$ROOT/server/data" --db "$WORK/accounts.db" \
-  --admin-token "$ADMIN_TOKEN" "${SIGNING[@]}" >"$SERVER_LOG" 2>&1 &
+"$BUILD/server/tarvel-demo-server" --port 0 --data "$DATA" --db "$WORK/accounts.db" \
+  --admin-token "$ADMIN_TOKEN" --package-key "$WORK/package-key.pem" >"$SERVER_LOG" 2>&1 &
 SERVER_PID=$!
 trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
 for _ in $(seq 100); do grep -q listening "$SERVER_LOG" && break; sleep 0.05; done

@@ -34,14 +34,22 @@ void addDigests(Json& entries, const fs::path& files, const std::string& customF
     }
 }
 
-// The package list as served: the stored list with the files' digests (so a signed list also
-// vouches for every file), or the stored bytes as they are when they are not JSON.
+// A signature that tarvel-package wrote beside the stored list.
+std::optional<std::string> storedSignature(const DemoServer& server, const std::string& folder)
+{
+    const fs::path file = server.resolve(fs::path("package") / folder / "package.json.sig");
+    return file.empty() ? std::nullopt : readFile(file);
+}
+
+// The package list as served: as stored when it was published signed (its bytes are what the
+// signature covers); else the stored list with the files' digests (so a list that this server
+// signs also vouches for every file), or the stored bytes as they are when they are not JSON.
 std::optional<std::string> packageList(const DemoServer& server, const std::string& folder)
 {
     const fs::path listFile = server.resolve(fs::path("package") / folder / "package.json");
     auto text = listFile.empty() ? std::nullopt : readFile(listFile);
-    if (!text)
-        return std::nullopt;
+    if (!text || storedSignature(server, folder))
+        return text;
     Json list = Json::parse(*text, nullptr, false);
     if (list.is_discarded() || !list.is_object())
         return text;
@@ -66,6 +74,8 @@ void registerPackageRoutes(DemoServer& server, const std::optional<PackageSigner
             DemoServer::sendJson(res, {{"error", "not found"}}, 404);
     });
     server.route("GET", prefix + R"(package\.json\.sig)", [&server, signer](const httplib::Request& req, httplib::Response& res) {
+        if (auto stored = storedSignature(server, req.matches[1]))
+            return res.set_content(*stored, "text/plain");
         auto list = packageList(server, req.matches[1]);
         if (!signer || !list)
             return DemoServer::sendJson(res, {{"error", "not signed"}}, 404);

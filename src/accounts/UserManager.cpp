@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 const QString PASSWORD_KEY = QStringLiteral("password");
 const QString TWITTER_SECRET_KEY = QStringLiteral("twitterTokenSecret");
@@ -32,13 +34,15 @@ QString text(const Json& object, const char* name)
     return v.is_null() ? QString() : JsonText::qt(v.get<std::string>());
 }
 
-// An id given as a number or as decimal text.
+// An id given as a whole number of 0 or more, or as its decimal digits; anything else (-1, 1.5,
+// " 7", "+7") is a malformed answer: -1 must never become 2^64 - 1 in the forum's address.
 quint64 unsignedId(const Json& v)
 {
     if (v.is_number_unsigned() || (v.is_number_integer() && v.get<qint64>() >= 0))
         return v.get<quint64>();
-    bool ok = false;
-    const quint64 id = v.is_string() ? JsonText::qt(v.get<std::string>()).toULongLong(&ok) : 0;
+    const QString digits = v.is_string() ? JsonText::qt(v.get<std::string>()) : QString();
+    bool ok = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= '0' && c <= '9'; });
+    const quint64 id = ok ? digits.toULongLong(&ok) : 0;
     if (!ok)
         throw std::invalid_argument("id is not an unsigned number");
     return id;
@@ -446,12 +450,9 @@ void UserManager::doRecover(const QString& email)
     request(HttpRequest::get(QUrl(address, QUrl::StrictMode)).header(name, value), key("wait"), [this](const Json& answer) {
         const int status = statusOf(answer.at("response"));
         if (status == 1) {
-            alert("Recovery",
-                "An email has been sent to your email-account with information on how to recover you password.\n"
-                "Please check your inbox.",
-                false, [this](int) { navigate("userlogin"); });
+            alert(key("recoveryTitle"), key("recoverySent"), false, [this](int) { navigate("userlogin"); });
         } else if (status == 2) {
-            alert("Recovery", key("subscriberUnknown"), false);
+            alert(key("recoveryTitle"), key("subscriberUnknown"), false);
         }
     });
 }

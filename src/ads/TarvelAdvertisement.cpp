@@ -182,8 +182,5 @@ void TarvelAdvertisement::openDestination()
             tabs->select(tab); // no such tab: ignored
         return;
     }
-    // Only web addresses leave the app; a target of any other scheme is passed over.
-    const QUrl target(advert_->target());
-    if (target.isValid() && (target.scheme() == "http" || target.scheme() == "https"))
-        SystemServices::instance().openExternal(target);
+    SystemServices::instance().openExternal(advert_->target());
 }

@@ -1,6 +1,7 @@
 #include "bridge/AppCallDecoder.h"
 
 #include "bridge/WebViewManager.h"
+#include "core/Base64.h"
 #include "core/ErrorHandler.h"
 
 #include <QStringDecoder>
@@ -21,7 +22,7 @@ std::optional<Json> AppCallDecoder::decode(const QString& address)
     if (at < 0)
         return std::nullopt;
     const QString payload = address.mid(at + qsizetype(qstrlen(WebViewManager::APPCALL)));
-    const auto bytes = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto bytes = Base64::decode(payload.toLatin1());
     if (!bytes)
         return fail("not base64", payload);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -2,6 +2,7 @@
 
 #include "bridge/WebViewHelper.h"
 #include "bridge/WebViewManager.h"
+#include "core/LanguageManager.h"
 #include "platform/Dialogs.h"
 #include "platform/NativeWebViewFactory.h"
 #include "platform/Scheduler.h"
@@ -110,7 +111,7 @@ void HTMLView::locationChangeHandler()
 {
     refreshBack();
     if (web_ && web_->location().toLower().contains("index.html#images"))
-        Dialogs::instance().toast("Tap to enlarge image");
+        Dialogs::instance().toast(LanguageManager::key("enlarge"));
     if (showExternal_)
         Scheduler::instance().after(EXTERNAL_LOAD_END_MS, [] { WebViewManager::instance().loadingComplete(); });
 }

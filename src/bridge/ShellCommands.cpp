@@ -13,8 +13,6 @@
 #include "shell/SubmenuView.h"
 #include "shell/ViewManager.h"
 
-#include <QUrl>
-
 namespace {
 void later(std::function<void()> task) { Scheduler::instance().after(ShellCommands::NAVIGATION_DELAY_MS, std::move(task)); }
 
@@ -48,7 +46,7 @@ void ShellCommands::install(AppCallCommands& commands)
     });
     commands.add("toast", [](const Json& c) { Dialogs::instance().toast(text(c, "message"), true); });
     commands.add("articleError", [](const Json&) { articleError(); });
-    commands.add("openexternal", [](const Json& c) { openExternal(text(c, "url")); });
+    commands.add("openexternal", [](const Json& c) { SystemServices::instance().openExternal(text(c, "url")); });
 
     auto& host = WebViewManager::instance();
     QObject::connect(&host, &WebViewManager::dialogClosed, &host, [](int id, int) {
@@ -62,16 +60,7 @@ void ShellCommands::articleError()
     ArticleManager::instance().startDatarun();
     WebViewManager::instance().listenToDialogs();
     Dialogs::instance().showAlert({DialogCodes::ARTICLE_ERROR, LanguageManager::key("oops"),
-        LanguageManager::key("articleerror"), {"retry"}, false});
-}
-
-void ShellCommands::openExternal(const QString& address)
-{
-    // Only addresses another app can open: no local files, no scripts.
-    const QUrl url(address, QUrl::StrictMode);
-    static const QStringList schemes{"http", "https", "mailto", "tel"};
-    if (url.isValid() && schemes.contains(url.scheme().toLower()))
-        SystemServices::instance().openExternal(url);
+        LanguageManager::key("articleerror"), {LanguageManager::key("retrySmall")}, false});
 }
 
 int ShellCommands::leadingInteger(const QString& text)

@@ -24,5 +24,4 @@ public:
 
 private:
     static void articleError();
-    static void openExternal(const QString& address);
 };

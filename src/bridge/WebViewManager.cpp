@@ -4,22 +4,35 @@
 #include "bridge/AppCallDecoder.h"
 #include "bridge/AppCallGate.h"
 #include "bridge/HTMLView.h"
+#include "bridge/PageLoadError.h"
 #include "bridge/VideoManager.h"
 #include "bridge/WebViewHelper.h"
+#include "core/LanguageManager.h"
 #include "core/AppContext.h"
 #include "core/ConnectionManager.h"
 #include "core/DialogCodes.h"
 #include "core/EnvironmentData.h"
 #include "core/Log.h"
+#include "core/PageFiles.h"
+#include "core/SafePath.h"
 #include "platform/Dialogs.h"
 #include "platform/NativeApplication.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemServices.h"
 #include "shell/MainView.h"
+#include "templates/HTMLManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <cmath>
 
-WebViewManager::WebViewManager() : scale_(scaleFor(SystemServices::instance().screenDpi())) {}
+WebViewManager::WebViewManager() : scale_(scaleFor(SystemServices::instance().screenDpi()))
+{
+    connect(&PageFiles::instance(), &PageFiles::fileChanged, this, &WebViewManager::pageFileChanged);
+    connect(&ConnectionManager::instance(), &ConnectionManager::onlineChanged, this, &WebViewManager::tellPageOfConnection);
+}
 
 WebViewManager& WebViewManager::instance() { return AppContext::current().get<WebViewManager>(); }
 
@@ -105,8 +118,10 @@ void WebViewManager::show(HTMLView* view)
     }
     html_ = view;
     covered_ = false;
+    // A fresh web view has no address yet: its view's own address decides, so the button of the
+    // page before (a step back) never shows on a tab's first page.
     if (NativeWebView* current = web())
-        checkHomeButton(current->location());
+        checkHomeButton(current->location().isEmpty() ? view->address() : current->location());
     listen(web());
     auto& scheduler = Scheduler::instance();
     scheduler.after(WAIT_DISMISS_MS, [] { Dialogs::instance().dismiss(DialogCodes::WAIT); });
@@ -122,7 +137,7 @@ void WebViewManager::listen(NativeWebView* web)
         connect(web, &NativeWebView::locationChanging, this, &WebViewManager::onLocationChanging, Qt::DirectConnection),
         connect(web, &NativeWebView::locationChanged, this, &WebViewManager::onLocationChange),
         connect(web, &NativeWebView::loadComplete, this, &WebViewManager::onLocationChange),
-        connect(web, &NativeWebView::loadError, this, [this](const QString& address, int code) { onLoadError(address, code); }),
+        connect(web, &NativeWebView::loadError, this, &WebViewManager::onLoadError),
     };
 }
 
@@ -144,6 +159,16 @@ void WebViewManager::onLocationChanging(NativeWebView::LocationChanging* change)
     }
     if (!change->mainFrame && !AppCallGate::allowsFrame(change->page, change->address)) {
         change->cancel();
+        return;
+    }
+    // Another app's address (a store link, a deep link) is not for the web view: the system may
+    // open it, by the one rule for outside addresses.
+    static const QStringList shownHere{"http", "https", "file", "about", "data", "blob", "qrc"};
+    const QString scheme = QUrl(change->address).scheme().toLower();
+    if (!scheme.isEmpty() && !shownHere.contains(scheme)) {
+        change->cancel();
+        if (change->mainFrame)
+            SystemServices::instance().openExternal(change->address);
         return;
     }
     // An ordinary navigation: the page will not report its end, so the view ends it itself.
@@ -172,6 +197,8 @@ void WebViewManager::handleAppCall(const NativeWebView::LocationChanging& change
 void WebViewManager::onLocationChange(const QString& address)
 {
     checkHomeButton(address); // the main view takes the page name from it
+    if (!ConnectionManager::instance().online())
+        tellPageOfConnection();
     if (html_)
         html_->locationChangeHandler();
 }
@@ -191,7 +218,11 @@ void WebViewManager::onLoadError(const QString& address, int code)
         html_->errorHandler();
         return;
     }
-    ConnectionManager::instance().alert();
+    // The load has ended: no wait dialog is left waiting for a page that will not come.
+    Dialogs::instance().dismiss(DialogCodes::WAIT);
+    homeLoading_ = false;
+    uncover();
+    PageLoadError::instance().report(address, code);
 }
 
 void WebViewManager::loadingComplete()
@@ -211,7 +242,7 @@ void WebViewManager::waitLoading(bool home)
 
 void WebViewManager::showWaitDialog()
 {
-    Dialogs::instance().showProgress(DialogCodes::WAIT, "", "Please wait", Dialogs::ProgressStyle::Spinner);
+    Dialogs::instance().showProgress(DialogCodes::WAIT, "", LanguageManager::key("wait"), Dialogs::ProgressStyle::Spinner);
 }
 
 void WebViewManager::uncover() { place(); }
@@ -246,6 +277,44 @@ void WebViewManager::runJavaScript(const QString& script)
 {
     if (NativeWebView* current = web())
         current->runJavaScript(script);
+}
+
+void WebViewManager::pageFileChanged(const QString& path)
+{
+    if (changedPageFiles_.contains(path))
+        return;
+    if (changedPageFiles_.isEmpty())
+        Scheduler::instance().after(0, [this] { tellPageOfFiles(); });
+    changedPageFiles_.append(path);
+}
+
+// Only the app's own pages read the page files; a remote page learns nothing of them.
+bool WebViewManager::showsLocalPage() const
+{
+    const QUrl page(location());
+    return page.isLocalFile() && SafePath::isInside(HTMLManager::instance().working(), page.toLocalFile());
+}
+
+void WebViewManager::tellPageOfFiles()
+{
+    const QStringList files = std::exchange(changedPageFiles_, {});
+    if (!showsLocalPage())
+        return;
+    const QDir from = QFileInfo(QUrl(location()).toLocalFile()).dir();
+    Json addresses = Json::array();
+    for (const QString& file : files)
+        addresses.push_back(JsonText::utf8(from.relativeFilePath(file)));
+    runJavaScript("window.Leafdeck && Leafdeck.refresh && Leafdeck.refresh(" + JsonText::qt(addresses.dump()) + ")");
+}
+
+// The beacon knows better than the web view whether the app's servers are reachable: the page's
+// empty lists say "offline" by it.
+void WebViewManager::tellPageOfConnection()
+{
+    if (!showsLocalPage())
+        return;
+    const bool online = ConnectionManager::instance().online();
+    runJavaScript(QString("window.Leafdeck && Leafdeck.setOnline && Leafdeck.setOnline(%1)").arg(online ? "true" : "false"));
 }
 
 void WebViewManager::reloadOnActivation()

@@ -56,6 +56,9 @@ public:
     void reload();
     void stop();
     void runJavaScript(const QString& script);
+    // The page files rewritten since the last notice go to a local page on screen in one call
+    // of its Leafdeck.refresh (addresses relative to the page), on the next pass of the loop.
+    void pageFileChanged(const QString& path);
     // The current page is reloaded once, at the app's next return to the front.
     void reloadOnActivation();
 
@@ -99,6 +102,9 @@ private:
     void showWaitDialog();
     void place();
     void setLength(double& field, double value, void (WebViewManager::*changed)());
+    void tellPageOfFiles();
+    bool showsLocalPage() const;
+    void tellPageOfConnection();
 
     QPointer<HTMLView> html_;
     std::function<QSize()> window_;
@@ -115,4 +121,5 @@ private:
     bool listeningToDialogs_ = false;
     QList<QMetaObject::Connection> webConnections_;
     HTMLView::TargetSource targetSource_;
+    QStringList changedPageFiles_;
 };

@@ -20,7 +20,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 double dateOf(const Json& article) { return ServerFields::numberOf(article, "date").value_or(0); }
@@ -83,7 +82,9 @@ QString ArticleManager::sinceParameter() const
 {
     if (!lastUpdate_)
         return "?since=0";
-    return "?since=" + QString::number(qint64(std::llround(double(*lastUpdate_) / 1000.0)));
+    // Cut toward zero, never rounded up: a change in the second the run ended is asked for again
+    // rather than missed until the next full list.
+    return "?since=" + QString::number(*lastUpdate_ / 1000);
 }
 
 void ArticleManager::startDatarun()

@@ -3,6 +3,7 @@
 #include "content/ArticleManager.h"
 #include "content/ContentPages.h"
 #include "core/AtomicFile.h"
+#include "core/PageFiles.h"
 #include "platform/SystemServices.h"
 
 #include <algorithm>
@@ -40,12 +41,18 @@ void PageFileWriter::writeNow()
     if (AtomicFile::replace(articlesFile,
             JsonText::dump(ContentPages::articles(
                 store_.articles(), store_.images(), store_.videos(), store_.activeVideos(), store_.articleSources()))))
+    {
         system.excludeFromBackup(articlesFile);
+        PageFiles::instance().changed(articlesFile);
+    }
     if (store_.socialFeedItems().size() + store_.articles().size() > 0) {
         const QString socialFile = store_.contentFolder() + "/social.json";
         if (AtomicFile::replace(socialFile,
                 JsonText::dump(ContentPages::social(store_.socialFeed(), store_.socialFeedItems(), store_.articles()))))
+        {
             system.excludeFromBackup(socialFile);
+            PageFiles::instance().changed(socialFile);
+        }
     }
     const qint64 end = scheduler.nowMs();
     nextAllowed_ = end + std::max<qint64>(INTERVAL_MS, WAIT_PER_WRITE_TIME * (end - start));

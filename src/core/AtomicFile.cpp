@@ -5,8 +5,15 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
+
+namespace {
+std::atomic<AtomicFile::SyncCall> syncCall{::fsync};
+}
+
+AtomicFile::SyncCall AtomicFile::setSyncCall(SyncCall call) { return syncCall.exchange(call); }
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes) { return writeWhole(path, bytes, ToDisk); }
 
@@ -31,7 +38,7 @@ bool AtomicFile::commit(QTemporaryFile& file, const QString& path, Durability du
 {
     // A full disk shows at the flush or the sync, never later: both are checked before the
     // rename(2), which replaces the old file in one step (QFile::rename would refuse it).
-    if (!file.flush() || (durability == ToDisk && ::fsync(file.handle()) != 0)
+    if (!file.flush() || (durability == ToDisk && syncCall.load()(file.handle()) != 0)
         || ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
     file.setAutoRemove(false);
@@ -60,11 +67,14 @@ bool AtomicFile::copy(const QString& from, const QString& to)
     if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(to).absolutePath()))
         return false;
     QTemporaryFile target(to + ".XXXXXX");
-    if (!target.open())
-        return false;
+    return target.open() && stream(source, target) && commit(target, to, InPageCache);
+}
+
+bool AtomicFile::stream(QIODevice& from, QIODevice& to)
+{
     char buffer[64 * 1024];
-    for (qint64 n; (n = source.read(buffer, sizeof buffer)) != 0;)
-        if (n < 0 || target.write(buffer, n) != n)
+    for (qint64 n; (n = from.read(buffer, sizeof buffer)) != 0;)
+        if (n < 0 || to.write(buffer, n) != n)
             return false;
-    return commit(target, to, InPageCache);
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 #include <optional>
 
 // Whole-file reads and writes. A write lands completely or not at all: a crash or a full
@@ -20,6 +22,13 @@ public:
     // until the copy is whole. Like replace: not forced to disk, skipped when to already holds
     // the same bytes. For copies of files that the install folder keeps.
     static bool copy(const QString& from, const QString& to);
+    // The rest of from into to, as copy streams it: false at a read error or a short write.
+    static bool stream(QIODevice& from, QIODevice& to);
+
+    // The call that forces a file to disk (fsync(2)). A test puts its own in to see that write
+    // makes it and heeds its failure; returns the call it replaced.
+    using SyncCall = int (*)(int fd);
+    static SyncCall setSyncCall(SyncCall call);
 
 private:
     enum Durability { ToDisk, InPageCache }; // forced to disk before the rename, or not

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
+#include "core/Base64.h"
 #include "core/Json.h"
 #include "core/KnownMembers.h"
 
@@ -74,8 +75,8 @@ bool BuildSettings::parse(const QByteArray& text, BuildSettings& s, QString& err
         || !readText(o, "packageKey", false, s.packageKey, error))
         return false;
     if (!s.packageKey.isEmpty()) {
-        const auto key = QByteArray::fromBase64Encoding(s.packageKey.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!key || key.decoded.size() != 32) {
+        const auto key = Base64::decode(s.packageKey.toLatin1());
+        if (!key || key->size() != 32) {
             error = "member \"packageKey\" must be the base64 of a 32-byte Ed25519 public key";
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/DialogCodes.h"
+#include "core/LanguageManager.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
 #include "core/TarvelConstants.h"
@@ -45,5 +46,6 @@ void ConnectionManager::setOnline(bool online)
 
 void ConnectionManager::alert()
 {
-    Dialogs::instance().showAlert({DialogCodes::NO_CONNECTION, "No Internet Connection", "Not connected to the internet", {}, false});
+    Dialogs::instance().showAlert({DialogCodes::NO_CONNECTION, LanguageManager::key("noConnectionTitle"),
+        LanguageManager::key("noConnectionText"), {}, false});
 }

@@ -11,6 +11,7 @@ constexpr int MAGAZINE_DELETE = 666;
 constexpr int DOWNLOAD_COMPLETE = 765;
 constexpr int ALERT = 900;
 constexpr int NO_CONNECTION = 909;
+constexpr int PAGE_ERROR = 910;
 constexpr int MAGAZINE_DOWNLOAD = 999;
 constexpr int DISK_FULL = 2200;
 constexpr int DOWNLOAD = 9999;

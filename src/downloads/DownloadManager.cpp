@@ -170,6 +170,8 @@ bool DownloadManager::checkActive(const QString& id) const
 
 void DownloadManager::complete() { ProgressDialogManager::instance().setTarget(nullptr); }
 
+double DownloadManager::progress() const { return ProgressDialogManager::fraction(done_, total_); }
+
 void DownloadManager::flush()
 {
     for (auto& [stamp, job] : queue_)

@@ -36,6 +36,8 @@ public:
 
     unsigned done() const { return done_; }
     unsigned total() const { return total_; }
+    // The share of the batch done, 0 to 1, as the progress dialog shows it.
+    virtual double progress() const;
     void setTotal(unsigned total) { total_ = total; }
     bool working() const { return working_; }
     void setWorking(bool working) { working_ = working; }

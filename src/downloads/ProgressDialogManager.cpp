@@ -25,10 +25,10 @@ void ProgressDialogManager::update()
         return;
     Dialogs& dialogs = Dialogs::instance();
     if (!shown_) {
-        dialogs.showProgress(DIALOG_ID, title_, "Please wait", Dialogs::ProgressStyle::Determinate);
+        dialogs.showProgress(DIALOG_ID, title_, LanguageManager::key("wait"), Dialogs::ProgressStyle::Determinate);
         shown_ = true;
     }
-    dialogs.updateProgress(DIALOG_ID, fraction(target_->done(), target_->total()));
+    dialogs.updateProgress(DIALOG_ID, target_->progress());
 }
 
 void ProgressDialogManager::release(DownloadManager* queue)

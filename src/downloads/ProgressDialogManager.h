@@ -16,7 +16,7 @@ public:
 
     DownloadManager* target() const { return target_; }
     void setTarget(DownloadManager* queue);
-    // The target's done / total, shown; nothing without a target.
+    // The target's progress, shown; nothing without a target.
     void update();
     // Forgets a queue that is going away, without touching the dialog service.
     void release(DownloadManager* queue);

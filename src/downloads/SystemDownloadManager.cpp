@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/SafePath.h"
 #include "downloads/DownloadJob.h"
+#include "downloads/ProgressDialogManager.h"
 #include "platform/Scheduler.h"
 #include "platform/ZipExtractor.h"
 #include "templates/DataManager.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 SystemDownloadManager::SystemDownloadManager() = default;
 
@@ -72,6 +75,7 @@ void SystemDownloadManager::extract(const QString& archive)
     ZipExtractor& extractor = ZipExtractor::instance();
     if (!listening_) {
         connect(&extractor, &ZipExtractor::finished, this, &SystemDownloadManager::onExtracted);
+        connect(&extractor, &ZipExtractor::progress, this, &SystemDownloadManager::onUnpackProgress);
         listening_ = true;
     }
     // Never straight into the template's folder: an unpacking cut off by a full disk or a kill
@@ -81,6 +85,28 @@ void SystemDownloadManager::extract(const QString& archive)
     const Unpacking unpacking{archive, html.templateStaging(name), html.templates() + '/' + name};
     QDir(unpacking.staging).removeRecursively(); // what a cut-off unpacking left
     extractions_.insert(extractor.extract(archive, unpacking.staging, ZipExtractor::TEMPLATE), unpacking);
+}
+
+void SystemDownloadManager::onUnpackProgress(int ticket, double fraction)
+{
+    const auto it = extractions_.find(ticket);
+    if (it == extractions_.end())
+        return;
+    it->done = fraction;
+    if (ProgressDialogManager::instance().target() == this)
+        ProgressDialogManager::instance().update();
+}
+
+double SystemDownloadManager::progress() const
+{
+    if (extractions_.isEmpty())
+        return DownloadManager::progress();
+    double unpacked = 0;
+    for (const Unpacking& u : extractions_)
+        unpacked += u.done;
+    // Counted from the jobs themselves: done, still to run, and the unpackings.
+    const double steps = double(done()) + waiting() + running() + extractions_.size();
+    return std::min(1.0, (done() + unpacked) / steps);
 }
 
 void SystemDownloadManager::onExtracted(int ticket, bool ok, const QString&, int refused)

@@ -33,8 +33,14 @@ FileLoaderJob::~FileLoaderJob()
 
 void FileLoaderJob::startDownload()
 {
-    if (QFileInfo::exists(issueFolder_)) {
+    if (QFileInfo::exists(issueFolder_ + '/' + MagazineDownloadManager::DETAILS)) {
         emit completed();
+        return;
+    }
+    // A folder without its details was left unfinished (a kill between putting it in place and
+    // writing them): it is fetched again.
+    if (QFileInfo::exists(issueFolder_) && !QDir(issueFolder_).removeRecursively()) {
+        fail();
         return;
     }
     // The last element of the address's path; a query is no part of the file's name.

@@ -4,41 +4,49 @@
 #include <QFile>
 #include <QFileInfo>
 
-void IssueFolderTidier::tidy(const QString& issueFolder)
+QString IssueFolderTidier::tidy(const QString& issueFolder)
 {
-    QDir(issueFolder + "/__MACOSX").removeRecursively();
+    QString failure;
+    if (!QDir(issueFolder + "/__MACOSX").removeRecursively())
+        failure = "cannot remove __MACOSX";
     const QStringList folders = QDir(issueFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
-    nameFirstPdf(issueFolder);
+    nameFirstPdf(issueFolder, failure);
     for (const QString& name : folders) {
         const QString inner = issueFolder + '/' + name;
-        if (nameFirstPdf(inner))
-            moveUp(inner);
+        if (QFileInfo::exists(inner) && nameFirstPdf(inner, failure))
+            moveUp(inner, failure);
     }
+    return failure;
 }
 
-bool IssueFolderTidier::nameFirstPdf(const QString& folder)
+bool IssueFolderTidier::nameFirstPdf(const QString& folder, QString& failure)
 {
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QString& name : files) {
         if (QFileInfo(name).suffix() != "pdf")
             continue;
         if (name != DOCUMENT) {
-            QFile::remove(folder + '/' + DOCUMENT);
-            QFile::rename(folder + '/' + name, folder + '/' + DOCUMENT);
+            const QString target = folder + '/' + DOCUMENT;
+            if (QFileInfo::exists(target) && !QFile::remove(target))
+                failure = "cannot remove " + target;
+            else if (!QFile::rename(folder + '/' + name, target))
+                failure = "cannot rename " + name + " to " + DOCUMENT;
         }
         return true;
     }
     return false;
 }
 
-void IssueFolderTidier::moveUp(const QString& folder)
+void IssueFolderTidier::moveUp(const QString& folder, QString& failure)
 {
     const QString parent = QFileInfo(folder).absolutePath();
     const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
     for (const QString& name : entries)
-        QDir().rename(folder + '/' + name, parent + '/' + freeName(parent, name));
+        if (!QDir().rename(folder + '/' + name, parent + '/' + freeName(parent, name)))
+            failure = "cannot move " + name + " up";
     // Only an emptied folder goes: an entry that could not move stays where it was.
-    QDir().rmdir(folder);
+    if (failure.isEmpty() && !QDir().rmdir(folder))
+        failure = "cannot remove " + folder;
 }
 
 QString IssueFolderTidier::freeName(const QString& folder, const QString& name)

@@ -8,13 +8,14 @@ class IssueFolderTidier {
 public:
     static constexpr const char* DOCUMENT = "magazine.pdf";
 
-    static void tidy(const QString& issueFolder);
+    // What failed (a removal or a rename), or empty when every step went through.
+    static QString tidy(const QString& issueFolder);
 
     // Renames the first file (in the order the file system lists them) whose extension is
-    // exactly "pdf" to DOCUMENT; false when the folder holds none.
-    static bool nameFirstPdf(const QString& folder);
+    // exactly "pdf" to DOCUMENT; false when the folder holds none. failure: what did not work.
+    static bool nameFirstPdf(const QString& folder, QString& failure);
     // Moves every entry of folder into its parent and removes the emptied folder. An entry whose name is taken
     // in the parent keeps its content under a free name ("magazine (1).pdf").
-    static void moveUp(const QString& folder);
+    static void moveUp(const QString& folder, QString& failure);
     static QString freeName(const QString& folder, const QString& name);
 };

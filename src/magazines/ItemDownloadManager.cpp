@@ -16,7 +16,6 @@
 #include <QNetworkReply>
 
 namespace {
-constexpr const char* FailedTitle = "Download failed";
 }
 
 ItemDownloadManager::ItemDownloadManager()
@@ -63,7 +62,8 @@ void ItemDownloadManager::next()
         waiting_.pop_front();
         const QString name = address.mid(address.lastIndexOf('/') + 1);
         if (!SafePath::isSafeElement(name)) {
-            Dialogs::instance().showAlert({DialogCodes::DOWNLOAD_COMPLETE, FailedTitle, "This item cannot be downloaded.", {}, false});
+            Dialogs::instance().showAlert({DialogCodes::DOWNLOAD_COMPLETE, LanguageManager::key("downloadFailed"),
+                LanguageManager::key("downloadRefused"), {}, false});
             continue;
         }
         const QString file = folder() + '/' + name;
@@ -77,7 +77,7 @@ void ItemDownloadManager::next()
 void ItemDownloadManager::fetch(const QString& address, const QString& file)
 {
     file_ = file;
-    Dialogs::instance().showProgress(DialogCodes::DOWNLOAD, QString(), "Downloading", Dialogs::ProgressStyle::Determinate);
+    Dialogs::instance().showProgress(DialogCodes::DOWNLOAD, QString(), LanguageManager::key("downloading"), Dialogs::ProgressStyle::Determinate);
     reply_ = HttpClient::instance().start(HttpRequest::get(QUrl(address)).limits(ItemBytes, ItemDeadlineMs));
     connect(reply_, &QNetworkReply::downloadProgress, this, [](qint64 loaded, qint64 total) {
         Dialogs::instance().updateProgress(DialogCodes::DOWNLOAD, total > 0 ? double(loaded) / double(total) : 0);
@@ -94,10 +94,10 @@ void ItemDownloadManager::onFinished()
     file_.clear();
     Dialogs::instance().dismiss(DialogCodes::DOWNLOAD);
     if (!response.ok)
-        fail("The item could not be downloaded. Please check your connection and retry.");
+        fail(LanguageManager::key("itemNoConnection"));
     else if (!AtomicFile::write(file, response.body)) {
         ErrorHandler::handle("cannot write " + file, ErrorHandler::UNKNOWN);
-        fail("The item could not be stored on this device.");
+        fail(LanguageManager::key("itemNotStored"));
     } else {
         SystemServices::instance().excludeFromBackup(file);
         finish(file);
@@ -113,16 +113,16 @@ void ItemDownloadManager::finish(const QString& file)
         const auto bytes = AtomicFile::read(file);
         if (!bytes || !AtomicFile::write(Folders::instance().sharedDocuments() + '/' + shared + '/' + name, *bytes)) {
             ErrorHandler::handle("cannot copy " + name + " to " + shared, ErrorHandler::UNKNOWN);
-            fail("The item could not be stored on this device.");
+            fail(LanguageManager::key("itemNotStored"));
             return;
         }
     }
     const QString key = messageKey(name);
     Dialogs::instance().showAlert(
-        {DialogCodes::DOWNLOAD_COMPLETE, "Download complete", key.isEmpty() ? QString() : LanguageManager::key(key), {}, false});
+        {DialogCodes::DOWNLOAD_COMPLETE, LanguageManager::key("downloadComplete"), key.isEmpty() ? QString() : LanguageManager::key(key), {}, false});
 }
 
 void ItemDownloadManager::fail(const QString& message)
 {
-    Dialogs::instance().showAlert({DialogCodes::DOWNLOAD_COMPLETE, FailedTitle, message, {}, false});
+    Dialogs::instance().showAlert({DialogCodes::DOWNLOAD_COMPLETE, LanguageManager::key("downloadFailed"), message, {}, false});
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
+#include "core/PageFiles.h"
 #include "magazines/MagazineDownloadManager.h"
 #include "platform/SystemServices.h"
 
@@ -49,6 +50,8 @@ void LocalMagazineManager::remove(const QString& issueId)
 
 void LocalMagazineManager::save() const
 {
-    if (AtomicFile::write(file(), JsonText::dump(list_)))
+    if (AtomicFile::write(file(), JsonText::dump(list_))) {
         SystemServices::instance().excludeFromBackup(file());
+        PageFiles::instance().changed(file());
+    }
 }

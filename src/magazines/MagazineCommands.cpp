@@ -46,7 +46,8 @@ void MagazineCommands::askDownload(const Json& command)
     pendingDownload_ = command;
     QString message = LanguageManager::key("askMagazineDownload");
     message.replace("XXX", JsonText::string(command, "name"));
-    Dialogs::instance().showAlert({DialogCodes::MAGAZINE_DOWNLOAD, "CONFIRM", message, {"No", "Yes"}, false});
+    Dialogs::instance().showAlert({DialogCodes::MAGAZINE_DOWNLOAD, LanguageManager::key("confirm"), message,
+        {LanguageManager::key("no"), LanguageManager::key("yes")}, false});
 }
 
 void MagazineCommands::askDelete(const Json& command)
@@ -55,7 +56,8 @@ void MagazineCommands::askDelete(const Json& command)
         return;
     pendingDelete_ = command;
     const QString message = "Do you want to delete \n\n" + JsonText::string(command, "name") + "\n\nfrom this device now?";
-    Dialogs::instance().showAlert({DialogCodes::MAGAZINE_DELETE, "CONFIRM", message, {"No", "Yes"}, false});
+    Dialogs::instance().showAlert({DialogCodes::MAGAZINE_DELETE, LanguageManager::key("confirm"), message,
+        {LanguageManager::key("no"), LanguageManager::key("yes")}, false});
 }
 
 void MagazineCommands::initMagazineDownload()

@@ -1,6 +1,7 @@
 #include "magazines/MagazineDownloadManager.h"
 
 #include "bridge/WebViewManager.h"
+#include "core/LanguageManager.h"
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
 #include "core/BuildSettings.h"
@@ -59,27 +60,30 @@ void MagazineDownloadManager::downloadIssue(const QString& issueId)
         return;
     const QUrl address(TarvelConstants::instance().ISSUE_DETAILS + issueId + ".json");
     Json record = LocalMagazineManager::instance().takeWaiting();
+    waitForFirstByte();
     HttpClient::instance().send(HttpRequest::get(address),
         [this, issueId, record = std::move(record)](const HttpResponse& r) mutable { onDetails(issueId, std::move(record), r); });
 }
 
 void MagazineDownloadManager::onDetails(const QString& issueId, Json record, const HttpResponse& response)
 {
-    // Details that cannot be read end the request; the user may ask again.
-    if (!response.ok) {
+    // Details that cannot be read end the request; the user is told and may ask again.
+    if (!response.ok)
         qCWarning(lcMagazines).noquote() << "issue" << issueId << "details not loaded:" << Log::outcome(response);
+    const auto answer = response.ok ? JsonText::parse(response.body) : std::nullopt;
+    if (!answer || !answer->is_object() || !answer->contains("issue") || !(*answer)["issue"].is_array()
+        || (*answer)["issue"].empty() || !(*answer)["issue"].back().is_object()) {
+        endWaiting();
         return;
     }
-    const auto answer = JsonText::parse(response.body);
-    if (!answer || !answer->is_object() || !answer->contains("issue") || !(*answer)["issue"].is_array()
-        || (*answer)["issue"].empty() || !(*answer)["issue"].back().is_object())
-        return;
     const Json& details = (*answer)["issue"].back();
     const QString serverId = idText(details.value("issueid", Json()));
     const QString path = JsonText::string(details, "path");
     const QString zip = JsonText::string(details, "zip");
-    if (!SafePath::isSafeElement(serverId) || path.isEmpty() || zip.isEmpty())
+    if (!SafePath::isSafeElement(serverId) || path.isEmpty() || zip.isEmpty()) {
+        endWaiting();
         return;
+    }
     auto* job = new FileLoaderJob(issueId, path + serverId + '/' + zip, this);
     connect(job, &FileLoaderJob::progress, this, &MagazineDownloadManager::onJobProgress);
     connect(job, &FileLoaderJob::completed, this, &MagazineDownloadManager::onJobCompleted);
@@ -94,12 +98,39 @@ void MagazineDownloadManager::runQueue()
         return;
     current_ = std::move(queue_.front());
     queue_.pop_front();
+    waitForFirstByte();
     current_.job->startDownload();
+}
+
+// From the confirming tap to the archive's first byte (details, connection, a slow server) a
+// spinner shows that the download is under way.
+void MagazineDownloadManager::waitForFirstByte()
+{
+    ProgressDisplay& display = ProgressDisplay::instance();
+    if (display.isOpen())
+        return;
+    display.setType(Dialogs::ProgressStyle::Spinner);
+    display.setTotal(0);
+    display.setTitle(ProgressDisplay::DOWNLOAD);
+    display.setMessage("Downloading issue\nDo not exit until complete");
+    display.setCurrent(0);
+}
+
+// A request that ends before its archive: its spinner goes, unless another issue is at work.
+void MagazineDownloadManager::endWaiting()
+{
+    if (current_.job || !extracting_.empty())
+        return;
+    ProgressDisplay::instance().complete();
+    showError();
 }
 
 void MagazineDownloadManager::onJobProgress(qint64 loaded, qint64 total)
 {
     ProgressDisplay& display = ProgressDisplay::instance();
+    // The first bytes: the spinner gives way to the dialog that shows how far it has come.
+    if (display.isOpen() && display.openType() == Dialogs::ProgressStyle::Spinner && loaded > 0)
+        display.complete();
     display.setType(Dialogs::ProgressStyle::Determinate);
     display.setTotal(double(total));
     display.setTitle(ProgressDisplay::DOWNLOAD);
@@ -189,21 +220,39 @@ void MagazineDownloadManager::onExtractionFailed(const QString& archive)
 
 void MagazineDownloadManager::finishIssue(const Issue& issue, const QString& folder)
 {
-    if (JsonText::string(issue.details, "format") == "pdf")
-        IssueFolderTidier::tidy(folder);
-    if (AtomicFile::write(folder + "/data.json", JsonText::dump(issue.details)))
-        SystemServices::instance().excludeFromBackup(folder + "/data.json");
+    if (JsonText::string(issue.details, "format") == "pdf") {
+        if (const QString failure = IssueFolderTidier::tidy(folder); !failure.isEmpty()) {
+            abandon(issue, folder, failure);
+            return;
+        }
+    }
+    const QString details = folder + '/' + DETAILS;
+    if (!AtomicFile::write(details, JsonText::dump(issue.details))) {
+        abandon(issue, folder, QString("cannot write ") + DETAILS);
+        return;
+    }
+    SystemServices::instance().excludeFromBackup(details);
     // Listed last, so a listed issue is always complete, whenever the app is killed.
     LocalMagazineManager::instance().add(issue.id, issue.record);
     fetchCover(issue, folder);
 }
 
+// An issue that cannot be finished (a full disk, a folder the tidying cannot put in order) is not
+// listed: the error is reported, the folder goes, and the user may ask for it again.
+void MagazineDownloadManager::abandon(const Issue& issue, const QString& folder, const QString& failure)
+{
+    ErrorHandler::handle("issue " + issue.id + ": " + failure, ErrorHandler::UNKNOWN);
+    QDir(folder).removeRecursively();
+    ProgressDisplay::instance().complete();
+    showError();
+}
+
 void MagazineDownloadManager::listFinished(const Issue& issue)
 {
-    // Its details are written only once the issue is complete: a kill came before the listing.
-    LocalMagazineManager& local = LocalMagazineManager::instance();
-    if (!local.list().contains(JsonText::utf8(issue.id)) && QFileInfo::exists(folder() + '/' + issue.id + "/data.json"))
-        local.add(issue.id, issue.record);
+    // Its details are written only once the issue is complete: a kill came before the listing,
+    // or the list could not be written. Listing it again writes the list again.
+    if (QFileInfo::exists(folder() + '/' + issue.id + '/' + DETAILS))
+        LocalMagazineManager::instance().add(issue.id, issue.record);
 }
 
 void MagazineDownloadManager::fetchCover(const Issue& issue, const QString& folder)
@@ -232,8 +281,8 @@ void MagazineDownloadManager::closeAndGoBack()
 
 void MagazineDownloadManager::showError()
 {
-    Dialogs::instance().showAlert({DialogCodes::MAGAZINE_ERROR_DOWNLOAD, "Error downloading issue!",
-        "An error occured while downloading the issue. Please retry!", {}, false});
+    Dialogs::instance().showAlert({DialogCodes::MAGAZINE_ERROR_DOWNLOAD, LanguageManager::key("magazineErrorTitle"),
+        LanguageManager::key("magazineErrorText"), {}, false});
 }
 
 void MagazineDownloadManager::deleteIssue(const QString& issueId)

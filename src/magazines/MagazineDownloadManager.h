@@ -17,6 +17,8 @@ class FileLoaderJob;
 class MagazineDownloadManager : public QObject {
     Q_OBJECT
 public:
+    // The issue's details in its folder, written last: a folder without them is unfinished.
+    static constexpr const char* DETAILS = "data.json";
     static constexpr qint64 CoverBytes = 16LL << 20; // a cover image, held in memory until written
 
     MagazineDownloadManager();
@@ -55,7 +57,10 @@ private:
     void finishIssue(const Issue& issue, const QString& folder);
     void listFinished(const Issue& issue);
     void fetchCover(const Issue& issue, const QString& folder);
+    void abandon(const Issue& issue, const QString& folder, const QString& failure);
     void closeAndGoBack();
+    static void waitForFirstByte();
+    void endWaiting();
     static void showError();
 
     std::deque<Queued> queue_;

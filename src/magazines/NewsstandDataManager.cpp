@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
+#include "core/PageFiles.h"
 #include "core/Configuration.h"
 #include "core/ErrorHandler.h"
 #include "core/Json.h"
@@ -37,8 +38,10 @@ void NewsstandDataManager::onAnswer(const HttpResponse& response)
         return;
     }
     if (queueCovers(response.body)) {
-        if (AtomicFile::write(file(), response.body))
+        if (AtomicFile::write(file(), response.body)) {
             SystemServices::instance().excludeFromBackup(file());
+            PageFiles::instance().changed(file());
+        }
     } else {
         ErrorHandler::handle("newsstand answer without newsstand.issues", ErrorHandler::NEWSSTAND);
     }

@@ -16,6 +16,7 @@ void ProgressDisplay::setCurrent(double current)
             code_ = 1;
         dialogs.showProgress(code_, title_, message_, type_);
         open_ = true;
+        openType_ = type_;
     }
     // A total of 0 (unknown length, or a spinner) shows an empty bar rather than a division by zero.
     dialogs.updateProgress(code_, total_ > 0 ? current_ / total_ : 0);

@@ -23,6 +23,8 @@ public:
     void complete();
 
     bool isOpen() const { return open_; }
+    // The style of the open dialog (the one it took when it opened).
+    Dialogs::ProgressStyle openType() const { return openType_; }
     int code() const { return code_; }
 
 private:
@@ -32,5 +34,6 @@ private:
     QString message_;
     Dialogs::ProgressStyle type_ = Dialogs::ProgressStyle::Determinate;
     bool open_ = false;
+    Dialogs::ProgressStyle openType_ = Dialogs::ProgressStyle::Determinate;
     int code_ = 0;
 };

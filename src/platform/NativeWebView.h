@@ -11,6 +11,8 @@ class NativeWebView : public QObject {
 public:
     // The error code of a load that was cancelled (a rejected navigation, stop()).
     static constexpr int CANCELLED = -999;
+    // The error code of a load that failed because the device has no connection at all.
+    static constexpr int OFFLINE = -1009;
 
     struct Settings {
         bool inlineMediaPlayback = true;
@@ -53,6 +55,7 @@ signals:
     void locationChanging(NativeWebView::LocationChanging* change);
     void locationChanged(const QString& address);
     void loadComplete(const QString& address);
-    // code: CANCELLED for a cancelled load, otherwise the web engine's own (negative) code.
+    // code: CANCELLED for a cancelled load, OFFLINE without a connection, an HTTP status of 400 or
+    // more for an error answer, otherwise the web engine's own (negative) code.
     void loadError(const QString& address, int code);
 };

@@ -10,7 +10,8 @@ public:
     virtual ~SystemServices() = default;
     static SystemServices& instance();
 
-    virtual void openExternal(const QUrl& url) = 0;
+    // Hands an address to the system's opener when ExternalAddress allows it; false when refused.
+    bool openExternal(const QString& address);
     // The operating system's description, e.g. "iPhone OS 17" or "Android 14".
     virtual QString osDescription() const = 0;
     virtual QString deviceId() const = 0;
@@ -20,4 +21,9 @@ public:
     // Bytes available to the app in the folder that holds path; -1 when unknown.
     virtual qint64 freeSpace(const QString& path) const = 0;
     virtual void excludeFromBackup(const QString& path) = 0;
+
+protected:
+    // The system's opener (browser, store, the app registered for the scheme); only
+    // openExternal calls it.
+    virtual void handOver(const QUrl& url) = 0;
 };

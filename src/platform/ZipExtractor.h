@@ -31,4 +31,6 @@ signals:
     // ok is false for a damaged or unreadable archive; entries refused for leaving the folder
     // are skipped and counted, not fatal.
     void finished(int ticket, bool ok, const QString& error, int refusedEntries);
+    // How far an extraction has come (0 to 1), now and then while it runs.
+    void progress(int ticket, double fraction);
 };

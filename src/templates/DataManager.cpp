@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/AtomicFile.h"
+#include "core/PageFiles.h"
 #include "core/Configuration.h"
 #include "core/EnvironmentData.h"
 #include "core/ErrorHandler.h"
@@ -347,8 +348,10 @@ void DataManager::downloadsHandler(const HttpResponse& response)
             for (DownloadJob* job : jobs)
                 ContentDownloadManager::instance().add(job);
             const QString file = storage() + "/downloads.json";
-            if (AtomicFile::write(file, JsonText::dump(download)))
+            if (AtomicFile::write(file, JsonText::dump(download))) {
                 SystemServices::instance().excludeFromBackup(file);
+                PageFiles::instance().changed(file);
+            }
         } catch (const std::exception& e) {
             qDeleteAll(jobs);
             ErrorHandler::handle(QString("downloads list: ") + e.what(), ErrorHandler::DATAMANAGER);
@@ -399,13 +402,13 @@ void DataManager::forceUpdate()
     static_cast<void>(connect(&Dialogs::instance(), &Dialogs::alertClosed, this, &DataManager::updateDialogHandler,
         Qt::UniqueConnection));
     Dialogs::instance().showAlert(Dialogs::Alert{UPDATE_ALERT, LanguageManager::key("updateTitle"),
-        LanguageManager::key("updateMessage"), {"OK"}, true});
+        LanguageManager::key("updateMessage"), {LanguageManager::key("ok")}, true});
 }
 
 void DataManager::updateDialogHandler(int id, int)
 {
     if (id != UPDATE_ALERT)
         return;
-    SystemServices::instance().openExternal(QUrl(storeAddress_));
+    SystemServices::instance().openExternal(storeAddress_);
     Scheduler::instance().after(UpdateAlertDelayMs, [this] { forceUpdate(); });
 }

@@ -71,7 +71,7 @@ std::optional<QString> PackageFile::inside(const QString& folder) const
 bool PackageFile::hasSafePlace() const
 {
     return SafePath::isSafeElement(name) && path.startsWith('/') && path.endsWith('/')
-        && inside(HTMLManager::instance().working());
+        && inside(QStringLiteral(".")); // lexical: the same for every folder
 }
 
 void PackageFile::checkShipped()

@@ -64,9 +64,9 @@ TEST_F(Beacon, ACheckWhileOneIsUnderWaySendsNoSecond)
     EXPECT_EQ(platform.scheduler.pending(), 1);
 }
 
-TEST(BeaconAlert, ShowsTheFixedNoConnectionTexts)
+TEST(BeaconAlert, ShowsTheNoConnectionTextsOfTheLanguageFile)
 {
-    TestPlatform platform(false);
+    TestPlatform platform;
     ConnectionManager::instance().alert();
     const auto* alert = platform.dialogs.lastAlert(DialogCodes::NO_CONNECTION);
     ASSERT_NE(alert, nullptr);

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 
-#include <cmath>
 
 namespace {
 
@@ -115,7 +114,7 @@ TEST_F(ContentDatarun, TwoRunsThenARestartRepairsAMissingMainImage)
         EXPECT_TRUE(TestFiles::exists(app.manager.local()));
 
         // The refresh, five minutes later, asks only for what changed since the social list.
-        const qint64 since = std::llround(double(app.manager.lastUpdate().value_or(0)) / 1000.0);
+        const qint64 since = app.manager.lastUpdate().value_or(0) / 1000; // cut toward zero
         server.clearRequests();
         app.platform.scheduler.advance(ArticleManager::REFRESH_MS);
         ASSERT_TRUE(app.runAndQueueDone(finished, completed, 2));

@@ -31,9 +31,9 @@ TEST_F(MagazineDownload, PutsTheIssueInItsFolderListsItAndGoesBack)
         {"TV01", {"magazine.pdf", "data.json", "cover.jpg"}},
         // The PDF of another name at the top.
         {"TV02", {"magazine.pdf", "notes.txt", "data.json", "cover.jpg"}},
-        // Another format, with the archive of TV01: the entries stay as extracted.
-        {"TV03", {"Tarvel Issue 1/", "Tarvel Issue 1/Tarvel Magazine 1.pdf", "__MACOSX/", "__MACOSX/Tarvel Issue 1/",
-                     "__MACOSX/Tarvel Issue 1/._Tarvel Magazine 1.pdf", "data.json", "cover.jpg"}},
+        // Another format (an HTML issue with a folder of its own): the entries stay as extracted.
+        {"TV03", {"index.html", "page2.html", "artbook/", "artbook/book.css", "artbook/harbour.svg", "data.json",
+                     "cover.jpg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -56,23 +56,29 @@ TEST_F(MagazineDownload, PutsTheIssueInItsFolderListsItAndGoesBack)
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
 }
 
-TEST_F(MagazineDownload, ShowsTheDownloadThenTheExtractionDialog)
+// A spinner from the request on, as a slow server may take seconds for the first byte; then the
+// download's own progress, then the extraction.
+TEST_F(MagazineDownload, ShowsASpinnerUntilTheFirstByteThenTheDownloadThenTheExtractionDialog)
 {
     download("TV01", {{"issueid", "TV01"}});
+    const auto early = platform.dialogs.ofKind("progress");
+    ASSERT_EQ(early.size(), 1) << "shown at the request, before any answer";
+    EXPECT_TRUE(early[0].spinner);
     ASSERT_TRUE(finished());
     const auto shown = platform.dialogs.ofKind("progress");
-    ASSERT_EQ(shown.size(), 2);
+    ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].title, "Downloading");
-    EXPECT_EQ(shown[0].message, "Downloading issue\nDo not exit until complete");
-    EXPECT_FALSE(shown[0].spinner);
-    EXPECT_EQ(shown[1].title, "Extracting");
-    EXPECT_EQ(shown[1].message, "Extracting Issue");
-    EXPECT_TRUE(shown[1].spinner);
+    EXPECT_EQ(shown[1].title, "Downloading");
+    EXPECT_EQ(shown[1].message, "Downloading issue\nDo not exit until complete");
+    EXPECT_FALSE(shown[1].spinner);
+    EXPECT_EQ(shown[2].title, "Extracting");
+    EXPECT_EQ(shown[2].message, "Extracting Issue");
+    EXPECT_TRUE(shown[2].spinner);
     const auto updates = platform.dialogs.ofKind("progressUpdate");
     ASSERT_FALSE(updates.isEmpty());
     bool fullSeen = false;
     for (const auto& u : updates)
-        fullSeen = fullSeen || (u.id == shown[0].id && u.fraction == 1.0);
+        fullSeen = fullSeen || (u.id == shown[1].id && u.fraction == 1.0);
     EXPECT_TRUE(fullSeen);
 }
 
@@ -125,13 +131,14 @@ TEST_F(MagazineDownload, TwoIssuesOneAfterTheOtherKeepTheirOwnDetailsAndRecords)
 TEST_F(MagazineDownload, AnIssueOnTheDeviceAlreadyIsNotFetchedAgain)
 {
     TestFiles::write(issueFolder("TV01") + "/magazine.pdf", "mine");
+    TestFiles::write(issueFolder("TV01") + "/data.json", R"({"issueid":"TV01"})");
     server.clearRequests();
     download("TV01", {{"issueid", "TV01"}});
     ASSERT_TRUE(spinUntil([this] { return server.requestsTo("/leafdeck/api/issues/TV01.json").size() == 1; }));
     spinFor(300);
     EXPECT_TRUE(server.requestsTo("/data/magazines/issues/").empty());
-    EXPECT_TRUE(platform.dialogs.events.isEmpty());
-    EXPECT_FALSE(LocalMagazineManager::instance().list().contains("TV01"));
+    EXPECT_TRUE(platform.dialogs.openProgress().empty()) << "the spinner of the request has gone";
+    EXPECT_TRUE(platform.dialogs.ofKind("alert").isEmpty());
     EXPECT_EQ(TestFiles::read(issueFolder("TV01") + "/magazine.pdf"), "mine");
 }
 

@@ -27,9 +27,10 @@ protected:
     {
         platform.useServer(server.origin());
         platform.context.provide<ZipExtractor>(std::unique_ptr<ZipExtractor>(&zip));
-        LanguageManager::instance().setData({{"en",
-            {{"askMagazineDownload", "Do you want to download \n\nXXX"}, {"downloadMusic", "music text"},
-                {"downloadRingtone", "ringtone text"}, {"downloadImage", "image text"}}}});
+        // The shipped texts, with the download notes told apart.
+        Json texts = LanguageManager::instance().data();
+        texts["en"].update(Json{{"downloadMusic", "music text"}, {"downloadRingtone", "ringtone text"}, {"downloadImage", "image text"}});
+        LanguageManager::instance().setData(texts);
         page->addedToStage();
         web = platform.webViews.last();
         web->finish("file:///html/index.html?newsstand");

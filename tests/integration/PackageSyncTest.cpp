@@ -8,6 +8,7 @@
 #include "templates/PackageFile.h"
 #include "templates/PackageManager.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -364,4 +365,45 @@ TEST_F(SignedPackageSync, AnOlderSignedListAfterANewerRollsNothingBack)
     EXPECT_EQ(served(), QStringList({"/package/package.json", "/package/package.json.sig"})) << "the list was taken";
     EXPECT_TRUE(HTMLManager::instance().init().isEmpty());
     EXPECT_EQ(TestFiles::read(HTMLManager::instance().working() + "/css/tvk-style.css"), "css 20");
+}
+
+// A list published by tarvel-package: the server hands it out as signed, without a key of its own.
+class PublishedPackageSync : public PackageSync {
+protected:
+    QTemporaryDir keys;
+    QString publicKey;
+
+    void publish(const Json& list)
+    {
+        TestFiles::write(data.path() + "/package/package.json", JsonText::dump(list));
+        QProcess tool;
+        tool.start(TARVEL_PACKAGE_TOOL, {"keygen", keys.path()});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        publicKey = QString::fromLatin1(tool.readAllStandardOutput().trimmed());
+        tool.start(TARVEL_PACKAGE_TOOL, {"sign", "--key", keys.path() + "/package-key.pem", data.path() + "/package"});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        server = std::make_unique<DemoServerProcess>(data.path());
+        ASSERT_TRUE(server->started());
+        platform.useServer(server->origin());
+    }
+};
+
+TEST_F(PublishedPackageSync, TakesTheListAndFilesAsTheToolSignedThem)
+{
+    publish({{"files", {entry("tvk-style.css", 19, "css", "/css/")}},
+        {"custom", {{"com.tarvel.mobile.demo", {entry("custom.css", 1, "css", "/css/")}}}}});
+    platform.settings.packageKey = publicKey;
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "newer css");
+    EXPECT_EQ(content("custom.css"), "demo custom");
+}
+
+TEST_F(PublishedPackageSync, RefusesAFileChangedAfterSigning)
+{
+    publish({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}});
+    TestFiles::write(serverFiles() + "/css/tvk-style.css", "changed css");
+    platform.settings.packageKey = publicKey;
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(content("tvk-style.css"), "shipped css");
 }

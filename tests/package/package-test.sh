@@ -26,6 +26,7 @@ cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >/dev/null
 DEB="$(ls "$WORK"/out/tarvel-app_*_amd64.deb)"
 dpkg-deb -x "$DEB" "$WORK/tree"
 for f in usr/bin/tarvel-app usr/share/tarvel-app/bundle/app.json usr/share/tarvel-app/bundle/html/index.html \
+    usr/share/tarvel-app/bundle/fonts/Roboto-Regular.ttf usr/share/tarvel-app/bundle/fonts/LICENSE-Roboto.txt \
     usr/share/applications/com.tarvel.companion.desktop usr/share/icons/hicolor/scalable/apps/com.tarvel.companion.svg \
     usr/share/metainfo/com.tarvel.companion.metainfo.xml; do
   [ -e "$WORK/tree/$f" ] || fail "the package lacks $f"

@@ -1,29 +1,7 @@
 // Accessibility: axe-core over every view at phone size finds no serious or critical violations.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeStorage, openPage, rendered } from './harness.mjs';
-
-const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-
-const VIEWS = [
-  { view: 'home' }, { view: 'news' }, { view: 'news', data: '?42' }, { view: 'newsfeed' }, { view: 'social' },
-  { view: 'videolist' }, { view: 'video', data: '?7' }, { view: 'imagelist' }, { hash: '#images/12' },
-  { view: 'newsstand' }, { file: 'magazine.html', view: 'magazine.html', data: '301' }, { view: 'downloads' },
-  { view: 'user' }, { view: 'userlogin' }, { view: 'userregister' }, { view: 'username' }, { view: 'messagecenter' },
-  { view: 'legal' }, { view: 'tutorial' }, { view: 'profile' }, { view: 'members' },
-  { view: 'offline', data: 'https://forum.example.org/', offline: true },
-  { view: 'news', files: { 'content/articles.json': '[' } },
-  { view: 'newsstand', files: { 'magazines/data.json': null, 'magazines/local.json': null } },
-];
-
-async function violations(page) {
-  await page.evaluate(axeSource);
-  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-  return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-    .map((v) => `${v.id}: ${v.help}\n  ${v.nodes.map((n) => n.target.join(' ')).join('\n  ')}`);
-}
+import { EVERY_VIEW as VIEWS, launch, makeStorage, openPage, rendered, violations } from './harness.mjs';
 
 describe('accessibility', () => {
   let browser;

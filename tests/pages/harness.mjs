@@ -1,11 +1,12 @@
 // Drives the page templates in Debian's Chromium over a storage folder laid out like the app's:
 // html/ (the bundle's page files), content/, magazines/, templates/, application.json, user.json.
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { deflateSync } from 'node:zlib';
+import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -13,6 +14,18 @@ export const htmlDir = resolve(process.env.TARVEL_HTML || join(here, '..', '..',
 export const artifactsDir = resolve(process.env.TARVEL_ARTIFACTS || join(here, '..', '..', 'build', 'pages-artifacts'));
 const fixtureStorage = join(here, 'fixtures', 'storage');
 const fixtureHtml = join(here, 'fixtures', 'html');
+
+/** Every view of the pages, with the states that show other texts. */
+export const EVERY_VIEW = [
+  { view: 'home' }, { view: 'news' }, { view: 'news', data: '?42' }, { view: 'newsfeed' }, { view: 'social' },
+  { view: 'videolist' }, { view: 'video', data: '?7' }, { view: 'imagelist' }, { hash: '#images/12' },
+  { view: 'newsstand' }, { file: 'magazine.html', view: 'magazine.html', data: '301' }, { view: 'downloads' },
+  { view: 'user' }, { view: 'userlogin' }, { view: 'userregister' }, { view: 'username' }, { view: 'messagecenter' },
+  { view: 'legal' }, { view: 'tutorial' }, { view: 'profile' }, { view: 'members' },
+  { view: 'offline', data: 'https://forum.example.org/', offline: true },
+  { view: 'news', files: { 'content/articles.json': '[' } },
+  { view: 'newsstand', files: { 'magazines/data.json': null, 'magazines/local.json': null } },
+];
 
 export const PHONE = { width: 360, height: 640 };
 export const TABLET = { width: 800, height: 1280 };
@@ -161,8 +174,8 @@ export function viewQuery(view, data = '') {
  * asks for the navigation, as the app's web view sees it, and answered with 204 (the page stays,
  * as when the app cancels it); every other request to the network is refused and recorded.
  */
-export async function openPage(browser, storage, { view, data = '', file = 'index.html', hash = '', query, viewport = PHONE, offline = false, remote } = {}) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
+export async function openPage(browser, storage, { view, data = '', file = 'index.html', hash = '', query, viewport = PHONE, offline = false, remote, locale = 'en-US' } = {}) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, locale });
   const calls = [];
   const network = [];
   const errors = [];
@@ -220,3 +233,16 @@ export async function screenshot(opened, name) {
   mkdirSync(artifactsDir, { recursive: true });
   await opened.page.screenshot({ path: join(artifactsDir, `${name}.png`), fullPage: false });
 }
+
+/* ---- accessibility ---- */
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+/** axe-core's serious and critical findings on the page, one line each with its elements. */
+export async function violations(page) {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id}: ${v.help}\n  ${v.nodes.map((n) => n.target.join(' ')).join('\n  ')}`);
+}
+

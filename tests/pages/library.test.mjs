@@ -63,7 +63,7 @@ describe('tarvel.js', () => {
     assert.equal(await eva(() => Tarvel.readOptionalJSON('../content/broken.json', 7).catch((e) => e.kind)), 'broken');
   });
 
-  test('language texts by key, placeholders filled, page texts as a fallback', async () => {
+  test('language texts by key, placeholders filled, a missing key shown as itself', async () => {
     assert.equal(await eva(() => Tarvel.text('askMagazineDownload', { XXX: 'Issue 3' })), 'Do you want to download \n\nIssue 3');
     assert.equal(await eva(() => Tarvel.text('rateTitle', { XXX: 'Riftborne' })), 'Rate\nRiftborne');
     assert.equal(await eva(() => Tarvel.text('issuesEmpty')), 'No issues yet');
@@ -73,9 +73,9 @@ describe('tarvel.js', () => {
   test('relative dates', async () => {
     const now = Date.UTC(2026, 2, 10, 12, 0, 0);
     const cases = [
-      [now - 20e3, 'just now'], [now - 5 * 60e3, '5 min ago'], [now - 3 * 3600e3, '3 h ago'],
-      [now - 30 * 3600e3, 'yesterday'], [now - 4 * 86400e3, '4 days ago'], [now - 40 * 86400e3, '29 Jan 2026'],
-      [now + 86400e3, '11 Mar 2026'], [0, ''], [null, ''], ['garbage', ''], [String(now - 5 * 60e3), '5 min ago'],
+      [now - 20e3, 'now'], [now - 5 * 60e3, '5 minutes ago'], [now - 3 * 3600e3, '3 hours ago'],
+      [now - 30 * 3600e3, 'yesterday'], [now - 4 * 86400e3, '4 days ago'], [now - 40 * 86400e3, 'Jan 29, 2026'],
+      [now + 86400e3, 'Mar 11, 2026'], [0, ''], [null, ''], ['garbage', ''], [String(now - 5 * 60e3), '5 minutes ago'],
     ];
     for (const [t, want] of cases) assert.equal(await eva(([x, n]) => Tarvel.relativeTime(x, n), [t, now]), want, `for ${t}`);
   });

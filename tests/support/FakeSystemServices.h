@@ -6,7 +6,6 @@
 
 class FakeSystemServices : public SystemServices {
 public:
-    void openExternal(const QUrl& url) override { opened.append(url.toString()); }
     QString osDescription() const override { return os; }
     QString deviceId() const override { return device; }
     QSize screenSize() const override { return screen; }
@@ -21,4 +20,7 @@ public:
     qint64 free = 10LL * 1024 * 1024 * 1024;
     QStringList opened;
     QStringList excluded;
+
+protected:
+    void handOver(const QUrl& url) override { opened.append(url.toString()); }
 };

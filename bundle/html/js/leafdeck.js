@@ -88,9 +88,34 @@
       extra || null);
   }
 
-  function errorState() {
-    return empty(T.text("oops"), T.text("articleerror"),
-      h("button", { type: "button", class: "btn", onclick: function () { global.location.reload(); }, text: T.text("retry") }));
+  // The way back, where there is one (a tab's first page has none).
+  function backButton() {
+    return global.history.length > 1
+      ? h("button", { type: "button", class: "btn btn-quiet", onclick: function () { global.history.back(); }, text: T.text("back") })
+      : null;
+  }
+
+  function errorState(message) {
+    return empty(T.text("oops"), message || T.text("articleerror"), h("div", { class: "actions" },
+      h("button", { type: "button", class: "btn", onclick: function () { global.location.reload(); }, text: T.text("retry") }),
+      backButton()));
+  }
+
+  // The app says when its servers cannot be reached; until then the web view's own idea counts.
+  var appOnline = null;
+
+  function isOnline() { return appOnline !== null ? appOnline : global.navigator.onLine !== false; }
+
+  /** The note of an empty list: offline it says so; online the content is on its way. */
+  function emptyList(title) {
+    return empty(title, T.text(isOnline() ? "contentUpdating" : "offlineEmpty"));
+  }
+
+  /** The app's connectivity changed (or the page came up while it is offline). */
+  function setOnline(online) {
+    var changed = appOnline !== !!online;
+    appOnline = !!online;
+    return changed ? refresh([]) : Promise.resolve(false);
   }
 
   function heading(title, sub) {
@@ -115,6 +140,9 @@
     var sentinel = h("button", { type: "button", class: "btn more", onclick: more, text: T.text("readMore") });
     more();
     var wrap = h("div", { class: "list" }, ul, shown < items.length ? sentinel : null);
+    // A refresh shows as many entries as were shown before, so the page keeps its place.
+    wrap.tvkShown = function () { return shown; };
+    wrap.tvkMore = function () { if (shown < items.length) more(); return shown < items.length; };
     if (shown < items.length && "IntersectionObserver" in global) {
       var io = new IntersectionObserver(function (entries) {
         if (entries.some(function (e) { return e.isIntersecting; })) more();
@@ -134,10 +162,15 @@
   };
   var DROP = { SCRIPT: 1, STYLE: 1, IFRAME: 1, OBJECT: 1, EMBED: 1, FORM: 1, INPUT: 1, BUTTON: 1, TEXTAREA: 1, SELECT: 1, LINK: 1, META: 1, SVG: 1, MATH: 1, TEMPLATE: 1 };
 
+  // Schemes that would run or read something inside the page; the app has the final word on the rest.
+  var PAGE_SCHEMES = /^(javascript|vbscript|data|blob|file|filesystem|about):/i;
+
   function safeURL(url, forImage) {
     url = String(url || "").trim();
     if (/^https?:\/\//i.test(url)) return url;
-    if (/^[a-z][a-z0-9+.-]*:/i.test(url) || url.slice(0, 2) === "//") return null;
+    if (url.slice(0, 2) === "//") return null;
+    // Another app's address (a store's rating link, a deep link): a link may hand it to the app.
+    if (T.hasScheme(url)) return forImage || PAGE_SCHEMES.test(url) ? null : url;
     if (forImage || /^(\.\.\/|index\.html|[\w-]+\.html)/i.test(url)) return url;
     return null;
   }
@@ -176,7 +209,7 @@
     var a = event.target.closest && event.target.closest("a[href]");
     if (!a || event.defaultPrevented) return;
     var href = a.getAttribute("href");
-    if (T.isRemote(href)) {
+    if (T.hasScheme(href) && !PAGE_SCHEMES.test(href)) {
       event.preventDefault();
       T.call("openexternal", { url: href });
     }
@@ -185,6 +218,66 @@
   /* ---- start ---- */
 
   var started = false;
+  var current = null; // the view on screen and what it was rendered from
+
+  function reads(name) {
+    return Object.prototype.hasOwnProperty.call(DECK, name) ? DECK[name][1] : [];
+  }
+
+  function renderView(r, app) {
+    var view = views[r.view];
+    if (!view) return empty(T.text("notFound"), null);
+    current = { route: r, ctx: { view: r.view, data: r.data, param: T.param(r.data), app: app } };
+    return view.render(current.ctx);
+  }
+
+  function listsIn(root) { return Array.prototype.slice.call(root.querySelectorAll(".list")); }
+
+  // The new content replaces the old where the user left it: as many list entries shown as
+  // before, the same scroll position; what lies outside the page (an enlarged image) stays.
+  function swap(node) {
+    var main = document.getElementById("page");
+    var before = listsIn(main).map(function (l) { return l.tvkShown ? l.tvkShown() : 0; });
+    var x = global.scrollX, y = global.scrollY;
+    mount(node);
+    listsIn(main).forEach(function (l, i) {
+      while (l.tvkMore && l.tvkShown() < (before[i] || 0) && l.tvkMore()) { /* shows the next chunk */ }
+    });
+    global.scrollTo(x, y);
+  }
+
+  var refreshing = null;
+  var again = false;
+
+  /** The app rewrote page files (addresses relative to this page): the view shows them. */
+  function refresh(files) {
+    files = Array.isArray(files) ? files.map(String) : [];
+    T.forget(files);
+    T.retryImages();
+    if (!current || !views[current.route.view]) return Promise.resolve(false);
+    var mine = reads(current.route.view);
+    if (!mine.length) return Promise.resolve(false);
+    if (files.length && !files.some(function (f) { return mine.some(function (m) { return T.sameFile(f, m); }); })) {
+      return Promise.resolve(false);
+    }
+    if (refreshing) { again = true; return refreshing; }
+    refreshing = Promise.resolve().then(function () {
+      return views[current.route.view].render(current.ctx);
+    }).then(function (node) {
+      swap(node);
+      document.documentElement.setAttribute("data-refreshed", String(Number(document.documentElement.getAttribute("data-refreshed") || 0) + 1));
+      return true;
+    }, function (error) {
+      // What is on screen stays; the next rewrite tries again.
+      if (global.console) console.warn("page content cannot be refreshed:", error && error.message);
+      return false;
+    }).then(function (done) {
+      refreshing = null;
+      if (again) { again = false; return refresh([]); }
+      return done;
+    });
+    return refreshing;
+  }
 
   function start() {
     if (started) return Promise.resolve();
@@ -193,13 +286,13 @@
     var r = route();
     T.call(r.view === "home" ? "waitLoadingHome" : "waitLoading");
     document.addEventListener("click", onLinkClick);
+    // Empty lists say whether the app is offline: they are drawn again when that changes.
+    global.addEventListener("online", function () { refresh([]); });
+    global.addEventListener("offline", function () { refresh([]); });
     return Promise.all([T.loadTexts(), T.loadColors(), prepare(r.view)]).then(function () {
       return T.loadApplication();
     }).then(function (app) {
-      var view = views[r.view];
-      if (!view) return empty(T.text("notFound"), null);
-      var ctx = { view: r.view, data: r.data, param: T.param(r.data), app: app };
-      return view.render(ctx);
+      return renderView(r, app);
     }).then(function (node) {
       mount(node);
       finish(false);
@@ -220,7 +313,7 @@
 
   global.Leafdeck = {
     register: register, start: start, route: route,
-    empty: empty, errorState: errorState, heading: heading, list: list, safeHTML: safeHTML,
+    empty: empty, emptyList: emptyList, errorState: errorState, backButton: backButton, heading: heading, refresh: refresh, setOnline: setOnline, isOnline: isOnline, list: list, safeHTML: safeHTML,
     views: views
   };
 

@@ -111,8 +111,14 @@
         if (format !== "pdf") {
           var start = String(details.start || "index.html");
           if (/^[\w][\w./-]*$/.test(start) && start.indexOf("..") < 0) {
-            T.leave(folder + start);
-            return L.empty(title, T.text("wait"));
+            // An issue folder without its start page (a broken archive) says so instead of
+            // leaving for a page that is not there.
+            return T.readText(folder + start).then(function () {
+              T.leave(folder + start);
+              return L.empty(title, T.text("wait"));
+            }, function () {
+              return L.empty(title, T.text("issueMissing"), L.backButton());
+            });
           }
         }
         return openPdf(folder, title);

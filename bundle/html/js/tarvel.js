@@ -130,15 +130,28 @@
 
   var cache = {};
 
+  function cacheKey(path) {
+    try { return new URL(path, global.location.href).href; } catch (e) { return String(path); }
+  }
+
   /** Reads a JSON file; rejects with kind "missing" or "broken". */
   function readJSON(path) {
-    if (!cache[path]) {
-      cache[path] = readText(path).then(function (text) {
+    var key = cacheKey(path);
+    if (!cache[key]) {
+      cache[key] = readText(path).then(function (text) {
         try { return JSON.parse(text); } catch (e) { throw LoadError(path, "broken"); }
       });
     }
-    return cache[path];
+    return cache[key];
   }
+
+  /** The app rewrote these files: the next read takes them from the disk again. */
+  function forget(paths) {
+    (paths || []).forEach(function (p) { delete cache[cacheKey(p)]; });
+  }
+
+  /** Whether two addresses name the same file. */
+  function sameFile(a, b) { return cacheKey(a) === cacheKey(b); }
 
   /** Like readJSON, but a file that is not there yet gives the fallback. */
   function readOptionalJSON(path, fallback) {
@@ -164,43 +177,51 @@
 
   /* ---- language texts ---- */
 
-  // Page texts that the shipped language file may not have yet; the file wins.
-  var FALLBACK = {
-    news: "News", newsEmpty: "No news yet", article: "Article",
-    social: "Social", newsfeed: "News feed", feedEmpty: "Nothing posted yet",
-    videos: "Videos", videosEmpty: "No videos yet", play: "Play", views: "views",
-    images: "Images", imagesEmpty: "No galleries yet", galleryEmpty: "This gallery has no images yet",
-    enlarge: "Tap to enlarge image", close: "Close", previous: "Previous", nextImage: "Next",
-    newsstand: "Newsstand", issuesEmpty: "No issues yet", download: "Download", read: "Read",
-    "delete": "Delete", onDevice: "On this device",
-    downloads: "Downloads", downloadsEmpty: "No downloads yet",
-    user: "Account", email: "E-mail address", password: "Password", username: "User name",
-    register: "Register", logout: "Log out", newsletter: "Send me the newsletter",
-    forgotPassword: "Forgot your password?", changeUsername: "Change user name", save: "Save",
-    loggedOut: "You are not logged in.", twitter: "Twitter", connect: "Connect", disconnect: "Disconnect",
-    messagecenter: "Notifications", topicsEmpty: "There are no topics to follow yet",
-    notAuthed: "Notifications are turned off for this app.", openSettings: "Open settings",
-    checkingTopics: "Checking your notification settings…",
-    offline: "You are offline", retry: "Try again", legal: "Legal", tutorial: "Welcome",
-    profile: "Profile", members: "Members", home: "Home", latest: "Latest news",
-    comingSoon: "Coming soon", outNow: "Out now", readMore: "Read more", openLink: "Open link",
-    contentUpdating: "Content is updating. It will show up here in a moment.",
-    notFound: "This page is not available", rules: "Rules", categories: "Categories",
-    page: "Page", fullscreen: "Full screen", exitFullscreen: "Exit full screen", of: "of",
-    noLegal: "No legal notes yet", members_intro: "Log in to join the members' area."
-  };
   var texts = {};
+  var language = "en";
+
+  /** The first of the wanted languages (e.g. navigator.languages) that the file has, by its full
+   * code and then by its base language; "en" otherwise. The app chooses by the same rule. */
+  function pickLanguage(available, wanted) {
+    var codes = Object.keys(available || {});
+    var list = (wanted || []).map(function (w) { return String(w).replace(/_/g, "-"); });
+    var find = function (code) {
+      var c = code.toLowerCase();
+      for (var i = 0; i < codes.length; i++) if (codes[i].toLowerCase() === c) return codes[i];
+      return null;
+    };
+    for (var i = 0; i < list.length; i++) {
+      var hit = find(list[i]) || find(list[i].split("-")[0]);
+      if (hit) return hit;
+    }
+    return "en";
+  }
+
+  function wantedLanguages() {
+    var n = global.navigator || {};
+    return n.languages && n.languages.length ? n.languages : [n.language || "en"];
+  }
 
   function loadTexts() {
     return readJSON("language.json").then(function (file) {
-      texts = (file && file.language && file.language.en) || {};
-    }, function () { texts = {}; });
+      var all = (file && file.language) || {};
+      language = pickLanguage(all, wantedLanguages());
+      texts = all[language] || {};
+    }, function () { texts = {}; language = "en"; }).then(function () {
+      dateFormat = null;
+      relativeFormat = null;
+      if (!global.document) return;
+      document.documentElement.lang = language;
+      // A page file names the key of its title; the title in its markup is only a placeholder.
+      var title = document.documentElement.getAttribute("data-title");
+      if (title) document.title = text(title);
+    });
   }
 
   /** The text of a key; "XXX" and "YYY" replaced from the optional values. */
   function text(key, values) {
-    var t = Object.prototype.hasOwnProperty.call(texts, key) ? texts[key] : FALLBACK[key];
-    t = t == null ? key : String(t);
+    // A key the file lacks shows as itself, so that it is seen and added.
+    var t = Object.prototype.hasOwnProperty.call(texts, key) ? String(texts[key]) : key;
     if (values) {
       if ("XXX" in values) t = t.split("XXX").join(values.XXX);
       if ("YYY" in values) t = t.split("YYY").join(values.YYY);
@@ -280,7 +301,54 @@
       applyColors(app.style);
       if (!app.template || !/^[\w.-]+$/.test(app.template)) return;
       return readJSON("../templates/" + app.template + "/colors.json").then(applyColors, function () {});
+    }).then(function () { guardSheetColors(document); });
+  }
+
+  // The package's own styles: the one sheet a build may change without the pages' colours.
+  var CUSTOM_SHEET = /\/css\/custom\.css(?:[?#].*)?$/;
+
+  /** A CSS colour as "#rrggbb"; null for one that is not opaque or not a colour. */
+  function cssColor(value, doc) {
+    if (!value || /var\(/.test(value)) return null;
+    var probe = doc.createElement("span");
+    probe.style.color = value;
+    if (!probe.style.color) return null;
+    doc.body.appendChild(probe);
+    var m = /^rgba?\((\d+),\s*(\d+),\s*(\d+)(?:,\s*([\d.]+))?\)$/.exec(getComputedStyle(probe).color);
+    probe.remove();
+    if (!m || (m[4] !== undefined && Number(m[4]) < 1)) return null;
+    return "#" + [m[1], m[2], m[3]].map(function (x) { return ("0" + Number(x).toString(16)).slice(-2); }).join("");
+  }
+
+  function rulesOf(sheet) {
+    try { return Array.prototype.slice.call(sheet.cssRules || []); } catch (e) { return []; }
+  }
+
+  /** Drops the text and background colours of the package's styles that would be hard to read
+   * on the page's own colours, as applyColors does for the application data's. */
+  function guardSheetColors(doc) {
+    var root = getComputedStyle(doc.documentElement);
+    var page = ["--tvk-bg", "--tvk-surface"].map(function (k) { return cssColor(root.getPropertyValue(k).trim(), doc); }).filter(Boolean);
+    var ink = cssColor(root.getPropertyValue("--tvk-text").trim(), doc);
+    var dropped = [];
+    var visit = function (rule) {
+      if (rule.cssRules) rulesOf(rule).forEach(visit);
+      if (!rule.style) return;
+      var fg = cssColor(rule.style.getPropertyValue("color"), doc);
+      if (fg && page.some(function (bg) { return contrast(fg, bg) < 4.5; })) {
+        rule.style.removeProperty("color");
+        dropped.push(rule.selectorText + " color");
+      }
+      var bg = cssColor(rule.style.getPropertyValue("background-color"), doc);
+      if (bg && ink && contrast(bg, ink) < 4.5) {
+        rule.style.removeProperty("background-color");
+        dropped.push(rule.selectorText + " background-color");
+      }
+    };
+    Array.prototype.forEach.call(doc.styleSheets, function (sheet) {
+      if (sheet.href && CUSTOM_SHEET.test(sheet.href)) rulesOf(sheet).forEach(visit);
     });
+    return dropped;
   }
 
   /* ---- dates ---- */
@@ -294,28 +362,37 @@
     return n;
   }
 
-  /** "just now", "5 min ago", "yesterday", "3 days ago", or the date itself. */
+  var relativeFormat = null;
+  var STEPS = [["minute", 60], ["hour", 60], ["day", 24]];
+
+  /** "now", "5 minutes ago", "yesterday", "3 days ago" in the page's language; the date itself
+   * from a week on and for times to come. */
   function relativeTime(value, now) {
     var t = toMillis(value);
     if (!isFinite(t) || t <= 0) return "";
     now = now == null ? Date.now() : now;
     var s = Math.round((now - t) / 1000);
     if (s < 0) return absoluteDate(t);
-    if (s < 60) return "just now";
-    var m = Math.floor(s / 60);
-    if (m < 60) return m + " min ago";
-    var h = Math.floor(m / 60);
-    if (h < 24) return h + " h ago";
-    var d = Math.floor(h / 24);
-    if (d === 1) return "yesterday";
-    if (d < 7) return d + " days ago";
-    return absoluteDate(t);
+    if (!relativeFormat) relativeFormat = new Intl.RelativeTimeFormat(language, { numeric: "auto", style: "long" });
+    if (s < 60) return relativeFormat.format(0, "second");
+    var n = s, unit = "second";
+    for (var i = 0; i < STEPS.length && n >= STEPS[i][1]; i++) {
+      n = Math.floor(n / STEPS[i][1]);
+      unit = STEPS[i][0];
+    }
+    if (unit === "day" && n >= 7) return absoluteDate(t);
+    return relativeFormat.format(-n, unit);
   }
 
   function absoluteDate(t) {
-    if (!dateFormat) dateFormat = new Intl.DateTimeFormat("en-GB", { day: "numeric", month: "short", year: "numeric" });
+    if (!dateFormat) dateFormat = new Intl.DateTimeFormat(language, { day: "numeric", month: "short", year: "numeric" });
     return dateFormat.format(new Date(t));
   }
+
+  /** A number written as the page's language writes it. */
+  function number(n) { return Number(n).toLocaleString(language); }
+
+  function currentLanguage() { return language; }
 
   /* ---- DOM helpers ---- */
 
@@ -349,7 +426,7 @@
   function image(src, alt, cls) {
     var box = h("span", { class: "ph" + (cls ? " " + cls : "") });
     if (!src) { box.classList.add("missing"); return box; }
-    var img = h("img", { src: src, alt: alt || "", loading: "lazy", decoding: "async" });
+    var img = h("img", { src: src, alt: alt || "", loading: "lazy", decoding: "async", "data-src": src });
     var tries = 0;
     img.addEventListener("load", function () { box.classList.remove("missing"); box.classList.add("loaded"); });
     img.addEventListener("error", function () {
@@ -361,18 +438,27 @@
     return box;
   }
 
+  /** Images still missing are asked for again (the content queue may have fetched them since). */
+  function retryImages(root) {
+    Array.prototype.forEach.call((root || document).querySelectorAll(".ph.missing img[data-src]"), function (img) {
+      var src = img.getAttribute("data-src");
+      img.src = src + (src.indexOf("?") < 0 ? "?" : "&") + "t=" + Date.now();
+    });
+  }
+
   function isRemote(url) { return /^https?:\/\//i.test(String(url || "")); }
+  function hasScheme(url) { return /^[a-z][a-z0-9+.-]*:/i.test(String(url || "").trim()); }
 
   var Tarvel = {
     APPCALL: APPCALL,
     encode: encode, decode: decode,
     appCallAddress: appCallAddress, call: call, leave: leave, isLeaving: isLeaving,
     query: query, param: param, viewAddress: viewAddress, galleryAddress: galleryAddress,
-    readText: readText, readJSON: readJSON, readOptionalJSON: readOptionalJSON, readBytes: readBytes,
-    loadTexts: loadTexts, text: text,
-    loadApplication: loadApplication, loadColors: loadColors, applyColors: applyColors, contrast: contrast,
-    relativeTime: relativeTime, absoluteDate: absoluteDate, toMillis: toMillis,
-    h: h, image: image, isRemote: isRemote,
+    readText: readText, readJSON: readJSON, forget: forget, sameFile: sameFile, retryImages: retryImages, readOptionalJSON: readOptionalJSON, readBytes: readBytes,
+    loadTexts: loadTexts, text: text, pickLanguage: pickLanguage, language: currentLanguage,
+    loadApplication: loadApplication, loadColors: loadColors, applyColors: applyColors, guardSheetColors: guardSheetColors, contrast: contrast,
+    relativeTime: relativeTime, absoluteDate: absoluteDate, number: number, toMillis: toMillis,
+    h: h, image: image, isRemote: isRemote, hasScheme: hasScheme,
     /** Every navigation of the pages goes through here (one place to watch in tests). */
     navigate: function (address, replace) {
       if (replace) global.location.replace(address); else global.location.href = address;

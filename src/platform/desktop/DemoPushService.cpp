@@ -2,6 +2,7 @@
 
 #include "core/HttpClient.h"
 #include "core/Json.h"
+#include "core/LanguageManager.h"
 #include "platform/Dialogs.h"
 #include "platform/desktop/StdoutLine.h"
 
@@ -126,7 +127,8 @@ void DemoPushService::arrived(const QString& payload)
         return;
     }
     banners_.append(payload);
-    Dialogs::instance().showAlert({BANNER_ID, "Notification", bannerText(payload), {"Close", "Open"}, false, true});
+    Dialogs::instance().showAlert({BANNER_ID, LanguageManager::key("notification"), bannerText(payload),
+        {LanguageManager::key("close"), LanguageManager::key("open")}, false, true});
 }
 
 void DemoPushService::onAlertClosed(int id, int button)

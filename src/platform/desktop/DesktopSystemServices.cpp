@@ -16,7 +16,7 @@ DesktopSystemServices::DesktopSystemServices(QString storageFolder, bool headles
 {
 }
 
-void DesktopSystemServices::openExternal(const QUrl& url)
+void DesktopSystemServices::handOver(const QUrl& url)
 {
     StdoutLine::write({{"event", "openExternal"}, {"url", JsonText::utf8(url.toString())}});
     if (!headless_)

@@ -8,13 +8,15 @@ class DesktopSystemServices : public SystemServices {
 public:
     DesktopSystemServices(QString storageFolder, bool headless);
 
-    void openExternal(const QUrl& url) override;
     QString osDescription() const override;
     QString deviceId() const override;
     QSize screenSize() const override;
     double screenDpi() const override;
     qint64 freeSpace(const QString& path) const override;
     void excludeFromBackup(const QString& path) override;
+
+protected:
+    void handOver(const QUrl& url) override;
 
 private:
     QString storage_;

@@ -37,7 +37,8 @@ const TextOption TEXT_OPTIONS[] = {
 };
 
 const QCommandLineOption HELP({"h", "help"}, "Shows these options.");
-const QCommandLineOption VERSION({"v", "version"}, "Shows the program's name, version and build.");
+const QCommandLineOption VERSION({"v", "version"},
+    "Shows the program's name, version and build, and the game's build it runs.");
 const QCommandLineOption HEADLESS("headless", "No window: dialogs and events as JSON lines on stdout.");
 const QCommandLineOption ANSWER("answer", "How a headless run answers questions (default: yes).", "yes|no");
 const QCommandLineOption RUN_FOR("run-for", "Ends the app after this many seconds.", "SECONDS");
@@ -77,7 +78,7 @@ bool readSize(const QString& value, QSize& out, QString& error)
     return true;
 }
 
-// Option values as today: a value that is the next option means the value was left out.
+// A value that is the next option means that the value was left out.
 bool readValues(const QCommandLineParser& parser, HostOptions& o, QString& error)
 {
     for (const TextOption& t : TEXT_OPTIONS) {

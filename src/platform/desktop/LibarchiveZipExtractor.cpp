@@ -38,7 +38,8 @@ bool copyData(archive* in, archive* out, const ZipExtractor::Limits& limits, qin
         const int r = archive_read_data_block(in, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
             return true;
-        if (r < ARCHIVE_WARN) {
+        // A warning here is an entry whose bytes do not match their checksum: damaged too.
+        if (r != ARCHIVE_OK) {
             error = QString::fromUtf8(archive_error_string(in));
             return false;
         }
@@ -84,7 +85,14 @@ int LibarchiveZipExtractor::extract(const QString& archivePath, const QString& f
 {
     const int ticket = next_++;
     QMetaObject::invokeMethod(context_, [this, ticket, archivePath, folder, limits] {
-        const Result r = unpack(archivePath, folder, limits);
+        // Told a hundred times at most: a template archive has thousands of entries.
+        double told = 0;
+        const Result r = unpack(archivePath, folder, limits, [this, ticket, &told](double fraction) {
+            if (fraction < told + 0.01 && fraction < 1)
+                return;
+            told = fraction;
+            QMetaObject::invokeMethod(this, [this, ticket, fraction] { emit progress(ticket, fraction); }, Qt::QueuedConnection);
+        });
         QMetaObject::invokeMethod(this, [this, ticket, r] { emit finished(ticket, r.ok, r.error, r.refused); },
             Qt::QueuedConnection);
     }, Qt::QueuedConnection);
@@ -104,10 +112,26 @@ bool LibarchiveZipExtractor::isSafeEntryName(const QString& name)
     return true;
 }
 
+int LibarchiveZipExtractor::countEntries(const QString& archivePath)
+{
+    ArchivePtr in(archive_read_new(), archive_read_free);
+    archive_read_support_format_zip_seekable(in.get());
+    if (archive_read_open_filename(in.get(), archivePath.toLocal8Bit().constData(), 64 * 1024) != ARCHIVE_OK)
+        return 0;
+    int count = 0;
+    archive_entry* entry = nullptr;
+    for (int r = archive_read_next_header(in.get(), &entry); r == ARCHIVE_OK || r == ARCHIVE_WARN;
+         r = archive_read_next_header(in.get(), &entry))
+        ++count;
+    return count;
+}
+
 LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& archivePath, const QString& folder,
-    const Limits& limits)
+    const Limits& limits, const std::function<void(double)>& progress)
 {
     qint64 total = 0;
+    const int entries = progress ? countEntries(archivePath) : 0;
+    int seen = 0;
     Result result;
     if (!QDir().mkpath(folder)) {
         result.error = "cannot create " + folder;
@@ -134,6 +158,8 @@ LibarchiveZipExtractor::Result LibarchiveZipExtractor::unpack(const QString& arc
             result.error = QString::fromUtf8(archive_error_string(in.get()));
             return result;
         }
+        if (entries > 0)
+            progress(double(++seen) / entries);
         const QString name = entryName(entry);
         if (!isSafeEntryName(name) || !isPlainEntry(entry)) {
             ++result.refused;

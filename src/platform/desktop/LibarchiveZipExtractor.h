@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <functional>
+
 // Zip extraction on libarchive, on one worker thread; results come back on the UI thread.
 // Every entry name is checked before anything is written: absolute names, ".." parts, links
 // and special files are refused, the rest lands inside the target folder.
@@ -23,8 +25,11 @@ public:
     };
     // The extraction itself, on the calling thread. An entry that announces or unpacks more
     // than limits.fileBytes, or entries that unpack more than limits.totalBytes together, fail
-    // it where they pass the limit.
-    static Result unpack(const QString& archive, const QString& folder, const Limits& limits = ISSUE);
+    // it where they pass the limit. progress hears the share of entries done.
+    static Result unpack(const QString& archive, const QString& folder, const Limits& limits = ISSUE,
+        const std::function<void(double)>& progress = {});
+    // The number of entries of a readable archive (0 when it cannot be read).
+    static int countEntries(const QString& archive);
     // True for a relative name of plain parts, none of them "..".
     static bool isSafeEntryName(const QString& name);
 

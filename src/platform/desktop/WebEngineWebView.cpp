@@ -14,6 +14,8 @@ constexpr int TYPED_NAVIGATION = 1;
 constexpr int REDIRECT_NAVIGATION = 6;
 // Chromium's ERR_ABORTED: a navigation that was rejected or stopped.
 constexpr int ERR_ABORTED = -3;
+// Chromium's ERR_INTERNET_DISCONNECTED: the device has no connection.
+constexpr int ERR_INTERNET_DISCONNECTED = -106;
 }
 
 WebEngineWebView::WebEngineWebView(const QUrl& component, const Settings& settings)
@@ -223,7 +225,9 @@ void WebEngineWebView::loadingChanged(QQuickItem* from, const QUrl& url, int sta
         emit loadError(url.toString(), CANCELLED);
         break;
     case LoadFailed:
-        emit loadError(url.toString(), errorCode == ERR_ABORTED ? CANCELLED : errorCode);
+        emit loadError(url.toString(), errorCode == ERR_ABORTED ? CANCELLED
+                : errorCode == ERR_INTERNET_DISCONNECTED           ? OFFLINE
+                                                                   : errorCode);
         break;
     default:
         break;

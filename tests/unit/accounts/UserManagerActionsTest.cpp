@@ -221,6 +221,15 @@ TEST_F(UserActions, UnreadableAnswersAreReportedWithTheAccountSource)
         {"status as a fraction", R"({"response":{"status":1.5,"subscriber":{"username":"Al","id":1,"hash":"h"}}})"},
         {"status beyond int", R"({"response":{"status":4294967297,"subscriber":{"username":"Al","id":1,"hash":"h"}}})"},
         {"status far beyond int", R"({"response":{"status":1e99}})"},
+        // Ids that an unsigned cast or a lenient reading would turn into a subscriber.
+        {"negative id", R"({"response":{"status":1,"subscriber":{"username":"Al","id":-1,"hash":"h"}}})"},
+        {"negative id as text", R"({"response":{"status":1,"subscriber":{"username":"Al","id":"-1","hash":"h"}}})"},
+        {"fractional id", R"({"response":{"status":1,"subscriber":{"username":"Al","id":1.5,"hash":"h"}}})"},
+        {"id as text with a sign", R"({"response":{"status":1,"subscriber":{"username":"Al","id":"+7","hash":"h"}}})"},
+        {"id as text with a space", R"({"response":{"status":1,"subscriber":{"username":"Al","id":" 7","hash":"h"}}})"},
+        {"id as empty text", R"({"response":{"status":1,"subscriber":{"username":"Al","id":"","hash":"h"}}})"},
+        {"id as text beyond 64 bits",
+            R"({"response":{"status":1,"subscriber":{"username":"Al","id":"18446744073709551616","hash":"h"}}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,6 +245,7 @@ TEST_F(UserActions, UnreadableAnswersAreReportedWithTheAccountSource)
         EXPECT_EQ(user().email(), "");
         EXPECT_EQ(storedRecord()["subscriberID"], 0);
     }
+    EXPECT_TRUE(server.receivedTo("tvk_setcookie.php").empty()) << "no forum cookie for an unreadable id";
 }
 
 TEST_F(UserActions, ATransferFailureDismissesEveryDialogAndAlertsALittleLater)

@@ -131,6 +131,8 @@ TEST_F(AdvertisementTest, ATapOpensTheAdvertisementsDestination)
         {{{"data", {{"action", "maintabnavigation"}, {"id", "x"}}}}, 2, {}},
         {Json::object(), 2, {"https://example.com/summer"}},
         {{{"target", "file:///etc/passwd"}}, 2, {}},
+        {{{"target", "smb://fileserver/share"}}, 2, {}},
+        {{{"target", "market://details?id=com.tarvel.mobile.x"}}, 2, {"market://details?id=com.tarvel.mobile.x"}},
     };
     for (const Case& c : cases) {
         TestPlatform platform;

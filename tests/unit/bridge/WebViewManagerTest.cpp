@@ -150,7 +150,7 @@ TEST_F(WebViewManagerTest, AppCallAddressesNeverLoadAndOtherAddressesEndTheirLoa
     EXPECT_EQ(web->rect, QRect(0, 168, 720, 794));
 }
 
-TEST_F(WebViewManagerTest, LoadErrors)
+TEST_F(WebViewManagerTest, LoadErrorsOfAShownPageSayWhatHappened)
 {
     HTMLView* view = page("home");
     view->addedToStage();
@@ -168,17 +168,47 @@ TEST_F(WebViewManagerTest, LoadErrors)
 
     web->finish(address);
     web->fail(NativeWebView::CANCELLED);
-    EXPECT_EQ(platform.dialogs.lastAlert(DialogCodes::NO_CONNECTION), nullptr);
-    web->fail(-102);
+    EXPECT_TRUE(platform.dialogs.ofKind("alert").isEmpty());
+
+    // Without a connection: the standard alert, and the page stays.
+    host.waitLoading(false);
+    web->fail(NativeWebView::OFFLINE);
     const auto* alert = platform.dialogs.lastAlert(DialogCodes::NO_CONNECTION);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title, "No Internet Connection");
     EXPECT_EQ(alert->message, "Not connected to the internet");
     EXPECT_EQ(web->loads.size(), 2) << "the page stays";
+    EXPECT_FALSE(waitOpen()) << "the load has ended";
+    EXPECT_EQ(platform.dialogs.lastAlert(DialogCodes::PAGE_ERROR), nullptr);
     // Each failure is said once, by the page's address without its query; a cancelled load is not.
-    const QString said = "tarvel.bridge: page failed to load: " + QUrl(address).adjusted(QUrl::RemoveQuery).toString()
-        + " error -102";
-    EXPECT_EQ(log.lines(), (QStringList{said, said}));
+    const QString said = "tarvel.bridge: page failed to load: " + QUrl(address).adjusted(QUrl::RemoveQuery).toString();
+    EXPECT_EQ(log.lines(), (QStringList{said + " error -102", said + " error -1009"}));
+
+    // Online, a missing page or a refused server is the page's fault, not the connection's.
+    struct Case {
+        int code;
+        const char* shown;
+    };
+    web->history = {"previous", address};
+    web->load("https://forum.test/missing");
+    for (const Case& c : {Case{404, "(404)"}, Case{-6, "(error -6)"}, Case{-102, "(error -102)"}}) {
+        platform.dialogs.events.clear();
+        host.waitLoading(false);
+        web->fail(c.code);
+        EXPECT_EQ(platform.dialogs.lastAlert(DialogCodes::NO_CONNECTION), nullptr) << c.code;
+        const auto* error = platform.dialogs.lastAlert(DialogCodes::PAGE_ERROR);
+        ASSERT_NE(error, nullptr) << c.code;
+        EXPECT_TRUE(error->message.contains(c.shown)) << error->message.toStdString();
+        EXPECT_EQ(error->buttons, (QStringList{"Back", "Try again"}));
+        EXPECT_FALSE(waitOpen()) << "no wait dialog is left behind";
+    }
+    const qsizetype loads = web->loads.size();
+    platform.dialogs.answer(DialogCodes::PAGE_ERROR, 1);
+    EXPECT_EQ(web->loads.size(), loads + 1);
+    EXPECT_EQ(web->loads.last(), "https://forum.test/missing") << "the retry loads the page that failed";
+    web->fail(404);
+    platform.dialogs.answer(DialogCodes::PAGE_ERROR, 0);
+    EXPECT_EQ(web->history.size(), 1) << "the way back";
 }
 
 TEST_F(WebViewManagerTest, HomeLoadingRunsTheOptInCheckAtTheNextLoadEndOnly)

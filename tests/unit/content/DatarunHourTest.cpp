@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
-#include <cmath>
 
 // An hour of refreshes against recorded answers of a server that honours the since-time: after
 // the first run it sends only what changed, mostly nothing. No list may lose what it showed.
@@ -111,9 +110,11 @@ QStringList texts(const Json& list, const char* key)
 TEST_F(DatarunHour, RefreshesThatBringNothingOrOnlyChangesKeepEveryList)
 {
     serve(FULL);
+    platform.scheduler.advance(600); // the first run likely ends in the later half of a second
     manager.init();
     ASSERT_TRUE(run(1));
-    const QString firstSince = QString::number(std::llround(double(manager.lastUpdate().value_or(0)) / 1000.0));
+    // Never after the run's end, or a change in that second would be missed.
+    const QString firstSince = QString::number(manager.lastUpdate().value_or(0) / 1000);
 
     constexpr int REFRESHES = 12; // an hour
     constexpr int CHANGE_AT = 6;

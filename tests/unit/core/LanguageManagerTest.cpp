@@ -3,6 +3,7 @@
 
 #include "core/LanguageManager.h"
 
+#include <QLocale>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -52,4 +53,33 @@ TEST(LanguageManager, AnnouncesOnlyADifferentData)
     language.setData(Json::parse(R"({"en":{"yes":"Oui"}})"));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(language.getKey("yes"), "Oui");
+}
+
+TEST(LanguageManager, PicksTheFirstWantedLanguageTheFileHas)
+{
+    const Json languages = Json::parse(R"({"en":{},"de":{},"pt-BR":{},"fr":"not texts"})");
+    struct Case { QStringList wanted; QString language; } cases[] = {
+        {{"de-DE", "en-US"}, "de"},
+        {{"de_AT"}, "de"},
+        {{"pt-br"}, "pt-BR"},
+        {{"pt-PT", "de"}, "de"},
+        {{"fr-FR"}, "en"},
+        {{"ja"}, "en"},
+        {{}, "en"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LanguageManager::pickLanguage(languages, c.wanted), c.language) << c.wanted.join(',').toStdString();
+}
+
+TEST(LanguageManager, AKeyMissingInTheChosenLanguageComesFromEnglish)
+{
+    TestPlatform platform;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    LanguageManager& language = LanguageManager::instance();
+    language.setData(Json::parse(R"({"en":{"yes":"Yes","no":"No"},"de":{"yes":"Ja"}})"));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(language.language(), "de");
+    EXPECT_EQ(language.getKey("yes"), "Ja");
+    EXPECT_EQ(language.getKey("no"), "No");
+    EXPECT_EQ(language.getKey("maybe"), QString());
 }

@@ -37,3 +37,21 @@ TEST(SafePath, IsInsideSeesThroughDots)
     EXPECT_FALSE(SafePath::isInside("/s/html", "/s/html/../content"));
     EXPECT_FALSE(SafePath::isInside("/s/html", "/s/htmlx/a"));
 }
+
+// The gate counts the working folder's own pages by this; the folder itself is inside.
+TEST(SafePath, IsInsideCountsTheFolderItselfAndNothingBesideIt)
+{
+    struct Case {
+        const char* path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"/s/html", true}, {"/s/html/", true}, {"/s/html/.", true}, {".", true}, {"", true},
+        {"/s/html/a/..", true}, {"index.html", true}, {"/s/html/index.html", true},
+        {"/s", false}, {"/s/", false}, {"/s/html/..", false}, {"..", false}, {"/s/htm", false},
+        {"/s/html-copy", false}, {"/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SafePath::isInside("/s/html", c.path), c.inside) << c.path;
+    EXPECT_TRUE(SafePath::isInside("/s/html/", "/s/html")) << "a folder given with its slash";
+}

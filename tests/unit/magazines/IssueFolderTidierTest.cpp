@@ -49,10 +49,20 @@ TEST(IssueFolderTidier, PutsTheDocumentAtTheTopUnderOneName)
         QTemporaryDir dir;
         for (const auto& [path, bytes] : c.before)
             TestFiles::write(dir.path() + '/' + path, bytes);
-        IssueFolderTidier::tidy(dir.path());
+        EXPECT_EQ(IssueFolderTidier::tidy(dir.path()), QString());
         EXPECT_EQ(tree(dir.path()), c.after);
         EXPECT_FALSE(QDir(dir.path() + "/__MACOSX").exists());
     }
+}
+
+// An archive may hold a folder where the document belongs: the rename cannot happen, and tidy
+// says so instead of leaving an issue without its document.
+TEST(IssueFolderTidier, ARenameThatFailsIsReported)
+{
+    QTemporaryDir dir;
+    TestFiles::write(dir.path() + "/magazine.pdf/inside.txt", "not a document");
+    TestFiles::write(dir.path() + "/issue.pdf", "doc");
+    EXPECT_FALSE(IssueFolderTidier::tidy(dir.path()).isEmpty());
 }
 
 TEST(IssueFolderTidier, RenamesOnlyTheFirstOfSeveralPdfs)

@@ -185,6 +185,16 @@ TEST_F(ShellTest, ActionButtonForEachAddress)
     EXPECT_EQ(main->actionButton(), "home");
 }
 
+TEST_F(ShellTest, ATabsFirstPageNeverShowsTheStepBackOfThePageBefore)
+{
+    tabs->select(0);
+    followLink();
+    main->checkHomeButton(HTMLManager::instance().getPath("news"));
+    ASSERT_EQ(main->actionButton(), "back");
+    tabs->select(1); // its page has not loaded yet
+    EXPECT_NE(main->actionButton(), "back");
+}
+
 TEST_F(ShellTest, ActionRowTapsGoBackInThePageOrHome)
 {
     tabs->select(0);

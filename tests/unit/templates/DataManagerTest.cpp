@@ -261,6 +261,23 @@ TEST_F(DataManagerSync, AForcedUpdateOnIosOpensTheAppStore)
     EXPECT_EQ(platform.system.opened, QStringList{"https://apps.test/app/x/id42?mt=8"});
 }
 
+TEST_F(DataManagerSync, AForcedUpdateHandsTheSystemNoFileShareAddress)
+{
+    Json document = sampleDocument();
+    document["data"]["application"]["version"] = "9.0.0";
+    document["data"]["application"]["forceupdate"] = true;
+    document["data"]["application"]["playstore"] = "smb://fileserver/share/app.apk";
+    serveApplication(document);
+    DataManager::instance().init();
+    ASSERT_TRUE(spinUntil([&] { return !platform.dialogs.ofKind("alert").isEmpty(); }));
+    for (int round = 1; round <= 2; ++round) {
+        platform.dialogs.answer(DataManager::UPDATE_ALERT, 0);
+        platform.scheduler.advance(2000);
+    }
+    EXPECT_EQ(platform.dialogs.ofKind("alert").size(), 3) << "the update is still required";
+    EXPECT_TRUE(platform.system.opened.isEmpty());
+}
+
 struct BadDataCase {
     const char* name;
     std::string body;

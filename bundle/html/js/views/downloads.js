@@ -41,7 +41,7 @@
       return T.readOptionalJSON("../content/downloads.json", {}).then(function (doc) {
         var cats = arr(doc && doc.downloadcategories);
         var root = h("div", { class: "view-downloads" }, L.heading(T.text("downloads")));
-        if (!cats.length) { root.appendChild(L.empty(T.text("downloadsEmpty"), T.text("contentUpdating"))); return root; }
+        if (!cats.length) { root.appendChild(L.emptyList(T.text("downloadsEmpty"))); return root; }
         cats.forEach(function (c) {
           var items = arr(c.downloaditems);
           root.appendChild(h("section", { class: "dl-cat" },

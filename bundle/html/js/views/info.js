@@ -52,7 +52,7 @@
           })));
         }
         root.appendChild(h("h2", { class: "section-title", text: T.text("latest") }));
-        if (!news.length) root.appendChild(L.empty(T.text("newsEmpty"), T.text("contentUpdating")));
+        if (!news.length) root.appendChild(L.emptyList(T.text("newsEmpty")));
         else root.appendChild(h("ul", { class: "cards" }, news.slice(0, 3).map(function (a, i) { return h("li", null, L.news.card(a, i)); })));
         return root;
       });
@@ -66,7 +66,7 @@
       var text = p.description || application(ctx.app).description;
       return h("div", { class: "view-profile" }, hero(ctx.app),
         text ? h("section", { class: "panel rich" }, L.safeHTML(text)) : null,
-        icons.length ? h("ul", { class: "platforms", "aria-label": "Platforms" }, icons.map(function (x) {
+        icons.length ? h("ul", { class: "platforms", "aria-label": T.text("platforms") }, icons.map(function (x) {
           return h("li", null, T.image("../content/images/icon/" + String(x.icon).split("/").pop(), String(x.name || x.title || "platform"), "icon"));
         })) : null);
     }

@@ -30,7 +30,7 @@
 
   function stats(v) {
     var when = T.relativeTime(v.date);
-    var views = Number(v.view) > 0 ? Number(v.view).toLocaleString("en") + " " + T.text("views") : "";
+    var views = Number(v.view) > 0 ? T.number(v.view) + " " + T.text("views") : "";
     return h("p", { class: "meta" }, when ? h("time", { text: when }) : null, views ? h("span", { text: views }) : null);
   }
 
@@ -47,7 +47,7 @@
     render: function () {
       return loadData().then(function (d) {
         var root = h("div", { class: "view-videos" }, L.heading(T.text("videos")));
-        if (!d.videos.length) root.appendChild(L.empty(T.text("videosEmpty"), T.text("contentUpdating")));
+        if (!d.videos.length) root.appendChild(L.emptyList(T.text("videosEmpty")));
         else root.appendChild(L.list(d.videos, videoCard, { label: T.text("videos") }));
         return root;
       });
@@ -84,7 +84,7 @@
     render: function () {
       return loadData().then(function (d) {
         var root = h("div", { class: "view-images" }, L.heading(T.text("images")));
-        if (!d.galleries.length) root.appendChild(L.empty(T.text("imagesEmpty"), T.text("contentUpdating")));
+        if (!d.galleries.length) root.appendChild(L.emptyList(T.text("imagesEmpty")));
         else root.appendChild(L.list(d.galleries, galleryCard, { class: "grid", label: T.text("images"), first: 24 }));
         return root;
       });
@@ -140,7 +140,7 @@
         chosen.forEach(function (g) { list = list.concat(images(g)); });
         var title = chosen.length === 1 ? chosen[0].title || T.text("images") : T.text("images");
         var root = h("div", { class: "view-gallery" }, L.heading(title, list.length ? T.text("enlarge") : null));
-        if (!list.length) { root.appendChild(L.empty(T.text("galleryEmpty"), T.text("contentUpdating"))); return root; }
+        if (!list.length) { root.appendChild(L.emptyList(T.text("galleryEmpty"))); return root; }
         root.appendChild(L.list(list, function (im, i) {
           return h("button", { type: "button", class: "tile", "aria-label": im.caption || T.text("enlarge"), onclick: function () { lightbox(list, i); } },
             T.image(im.file, "", "square"));

@@ -41,7 +41,7 @@
   function newsList(items, title, emptyTitle) {
     var root = h("div", { class: "view-news" }, L.heading(title));
     if (!items.length) {
-      root.appendChild(L.empty(emptyTitle || T.text("newsEmpty"), T.text("contentUpdating")));
+      root.appendChild(L.emptyList(emptyTitle || T.text("newsEmpty")));
       return root;
     }
     var cats = {};

@@ -57,7 +57,7 @@
     render: function () {
       return load().then(function (list) {
         var root = h("div", { class: "view-newsstand" }, L.heading(T.text("newsstand")));
-        if (!list.length) root.appendChild(L.empty(T.text("issuesEmpty"), T.text("contentUpdating")));
+        if (!list.length) root.appendChild(L.emptyList(T.text("issuesEmpty")));
         else root.appendChild(L.list(list, issueCard, { class: "issues", label: T.text("newsstand") }));
         return root;
       });

@@ -63,7 +63,7 @@
     return function () {
       return loadSocial().then(function (s) {
         var root = h("div", { class: "view-social" }, L.heading(title));
-        if (!s.items.length) root.appendChild(L.empty(T.text("feedEmpty"), T.text("contentUpdating")));
+        if (!s.items.length) root.appendChild(L.emptyList(T.text("feedEmpty")));
         else root.appendChild(L.list(s.items, function (i) { return post(i, s.feeds, withMedia); }, { class: "posts", label: title, first: 8 }));
         return root;
       });

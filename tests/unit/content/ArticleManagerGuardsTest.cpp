@@ -1,0 +1,105 @@
+#include "CannedHttpServer.h"
+#include "RecordedJobs.h"
+#include "TestFiles.h"
+#include "TestPlatform.h"
+
+#include "content/ArticleData.h"
+#include "content/ArticleManager.h"
+#include "content/ObjectSerializer.h"
+#include "content/VideoData.h"
+#include "core/Configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+// A data run against canned lists, with two complete videos already stored.
+class ArticleManagerRuns : public ::testing::Test {
+protected:
+    ArticleManagerRuns()
+    {
+        platform.useServer(server.origin());
+        Configuration::instance().setId(7);
+        SerialValue::Map stored;
+        for (const char* key : {"v1", "v2"}) {
+            auto video = std::make_shared<VideoData>();
+            video->setId(key);
+            video->setComplete(true);
+            stored.emplace_back(key, video);
+        }
+        manager.restore(ObjectSerializer::write({SerialValue(), SerialValue(), SerialValue(std::move(stored))}));
+        server.answer("feeds/7.json", R"({"feed":[],"feeditems":[]})");
+        server.answer("galleries/7.json", R"({"galleries":[]})");
+        server.answer("articles/7.json", R"({"articles":[],"activesources":[]})");
+    }
+
+    bool run()
+    {
+        bool finished = false;
+        QObject::connect(&manager, &ArticleManager::datarunFinished, [&] { finished = true; });
+        manager.startDatarun();
+        return spinUntil([&] {
+            platform.scheduler.advance(ArticleManager::FINISH_POLL_MS);
+            return finished;
+        });
+    }
+    Json listedVideos()
+    {
+        manager.writePageFiles();
+        QCoreApplication::processEvents();
+        const auto page = JsonText::parse(TestFiles::read(manager.contentFolder() + "/articles.json"));
+        return page ? (*page)["data"]["videos"] : Json();
+    }
+
+    CannedHttpServer server;
+    TestPlatform platform;
+    RecordedJobs& jobs
+        = static_cast<RecordedJobs&>(platform.context.provide<ContentJobs>(std::make_unique<RecordedJobs>()));
+    ArticleManager& manager = ArticleManager::instance();
+};
+
+// The pages list the videos of the latest list; when the list could not be read, every
+// complete video rather than none.
+TEST_F(ArticleManagerRuns, AVideoListThatCannotBeReadListsEveryCompleteVideo)
+{
+    for (const char* body : {R"({"videos":5})", "not JSON", R"({"videos":[{"title":"no id"}]})"}) {
+        SCOPED_TRACE(body);
+        server.answer("videos/7.json", R"({"videos":[{"id":1,"videoid":"A","ordering":1}]})");
+        ASSERT_TRUE(run());
+        EXPECT_EQ(listedVideos().size(), 1u) << "the latest list names one";
+        server.answer("videos/7.json", body);
+        ASSERT_TRUE(run());
+        EXPECT_EQ(listedVideos().size(), 2u);
+    }
+}
+
+// A restart asks again only for the complete articles whose files went missing, and takes
+// back from the answer only articles of a source that is still active.
+TEST_F(ArticleManagerRuns, TheRepairAsksForCompleteArticlesWithMissingFilesOfActiveSourcesOnly)
+{
+    SerialValue::Map stored;
+    for (const auto& [id, complete] : {std::pair{1, true}, std::pair{2, false}}) {
+        auto article = std::make_shared<ArticleData>();
+        article->setId(id);
+        article->setArticlesourceId(1);
+        article->setHeadline("stored");
+        article->setMain(QString("../content/images/articles/%1/main.jpg").arg(id)); // never fetched
+        article->setComplete(complete);
+        stored.emplace_back(QString::number(id), article);
+    }
+    TestFiles::write(manager.local(), ObjectSerializer::write({SerialValue(std::move(stored))}));
+    server.answer("articles/7.json",
+        R"({"articles":[{"id":1,"articlesource_id":1,"headline":"from a retired source"}],"activesources":[2]})");
+    manager.load();
+    ASSERT_TRUE(spinUntil([&] { return !server.receivedTo("articles/7.json").empty(); }));
+    EXPECT_EQ(server.receivedTo("articles/7.json")[0].target.substr(server.receivedTo("articles/7.json")[0].target.find('?')),
+        "?id=1");
+    spinFor(100);
+    ASSERT_TRUE(manager.getArticleByID("1"));
+    EXPECT_EQ(manager.getArticleByID("1")->headline(), "stored");
+    EXPECT_FALSE(manager.getArticleByID("1")->complete()) << "its files are to be fetched again";
+}
+
+}

@@ -1,0 +1,127 @@
+#include "PackagePublisher.h"
+
+#include "core/AtomicFile.h"
+#include "templates/PackageFile.h"
+#include "templates/PackageSignature.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString sha256(const QByteArray& bytes) { return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()); }
+
+std::optional<Json> readList(const QString& file, PackagePublisher::Report& report)
+{
+    const auto bytes = AtomicFile::read(file);
+    const auto json = bytes ? JsonText::parse(*bytes) : std::nullopt;
+    if (!json || !json->is_object() || !json->contains("files")) {
+        report.errors << file + ": not a package list";
+        return std::nullopt;
+    }
+    return json;
+}
+
+}
+
+PackagePublisher::PackagePublisher(QString folder, QString archives)
+    : folder_(std::move(folder)), archives_(std::move(archives))
+{
+}
+
+std::vector<PackagePublisher::Entry> PackagePublisher::entries(Json& list, Report& report) const
+{
+    std::vector<Entry> out;
+    const auto add = [&](Json& array, const QString& under) {
+        if (!array.is_array())
+            return;
+        for (Json& entry : array) {
+            const auto record = PackageFile::fromEntry(entry);
+            const QString label = under + (record ? record->path + record->name : QStringLiteral("?"));
+            // The app's own rule for names and paths: none may leave the template folder.
+            const auto inside = record ? record->inside(folder_ + "/files" + under) : std::nullopt;
+            if (!inside)
+                report.errors << label + ": not a valid entry";
+            out.push_back({&entry, inside.value_or(QString()), label});
+        }
+    };
+    add(list["files"], QString());
+    if (list.contains("custom") && list["custom"].is_object())
+        for (auto& [appId, array] : list["custom"].items()) {
+            const QString id = QString::fromStdString(appId);
+            add(array, "/custom/" + id.section('.', -1));
+        }
+    return out;
+}
+
+QStringList PackagePublisher::archiveFiles() const
+{
+    if (archives_.isEmpty())
+        return {};
+    QStringList out;
+    for (const QString& name : QDir(archives_).entryList({"*.zip"}, QDir::Files, QDir::Name))
+        out << archives_ + "/" + name;
+    return out;
+}
+
+PackagePublisher::Report PackagePublisher::sign(const PackageKey& key) const
+{
+    Report report;
+    const QString listFile = folder_ + "/package.json";
+    auto list = readList(listFile, report);
+    if (!list)
+        return report;
+    for (const Entry& e : entries(*list, report)) {
+        const auto bytes = e.file.isEmpty() ? std::nullopt : AtomicFile::read(e.file);
+        if (bytes)
+            (*e.json)["sha256"] = JsonText::utf8(sha256(*bytes));
+        else if (!e.file.isEmpty())
+            report.warnings << e.label + ": no file, not served";
+    }
+    if (!report.ok())
+        return report;
+    const QByteArray text = QByteArray::fromStdString(list->dump(2)) + '\n';
+    if (!AtomicFile::write(listFile, text) || !AtomicFile::write(listFile + ".sig", key.sign(text)))
+        report.errors << listFile + ": cannot be written";
+    for (const QString& archive : archiveFiles()) {
+        const auto bytes = AtomicFile::read(archive);
+        if (!bytes || !AtomicFile::write(archive + ".sig", key.sign(*bytes)))
+            report.errors << archive + ": cannot be signed";
+    }
+    return report;
+}
+
+PackagePublisher::Report PackagePublisher::verify(const QString& publicKeyBase64) const
+{
+    Report report;
+    const QString listFile = folder_ + "/package.json";
+    const auto text = AtomicFile::read(listFile);
+    const auto signature = AtomicFile::read(listFile + ".sig");
+    if (!text || !signature || !PackageSignature::verify(*text, *signature, publicKeyBase64))
+        report.errors << listFile + ": no valid signature";
+    auto list = readList(listFile, report);
+    if (!list)
+        return report;
+    for (const Entry& e : entries(*list, report)) {
+        if (e.file.isEmpty())
+            continue;
+        const QString digest = JsonText::string(*e.json, "sha256");
+        const auto bytes = AtomicFile::read(e.file);
+        if (!bytes && digest.isEmpty())
+            report.warnings << e.label + ": no file, not served";
+        else if (!bytes)
+            report.errors << e.label + ": listed with a digest, but there is no file";
+        else if (digest.isEmpty())
+            report.errors << e.label + ": served without a digest";
+        else if (sha256(*bytes) != digest.toLower())
+            report.errors << e.label + ": the file does not match its digest";
+    }
+    for (const QString& archive : archiveFiles()) {
+        const auto bytes = AtomicFile::read(archive);
+        const auto sig = AtomicFile::read(archive + ".sig");
+        if (!bytes || !sig || !PackageSignature::verify(*bytes, *sig, publicKeyBase64))
+            report.errors << archive + ": no valid signature";
+    }
+    return report;
+}

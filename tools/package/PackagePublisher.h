@@ -1,0 +1,40 @@
+#pragma once
+
+#include "PackageKey.h"
+
+#include "core/Json.h"
+
+#include <QString>
+#include <QStringList>
+
+// A package server's folder, as it is published: "package.json" with the list of files,
+// "files/<path><name>" (a build's own files under "files/custom/<game>/"), and template archives
+// "<name>.zip" in a folder of their own. Signs it, and checks it as the app would.
+class PackagePublisher {
+public:
+    struct Report {
+        QStringList errors;   // what the app would refuse
+        QStringList warnings; // entries that the server does not serve (the app keeps its own)
+        bool ok() const { return errors.isEmpty(); }
+    };
+
+    explicit PackagePublisher(QString folder, QString archives = {});
+
+    // Writes each served entry's sha256 into package.json, then package.json.sig and a ".sig"
+    // beside every archive.
+    Report sign(const PackageKey& key) const;
+    // Checks the list's signature, every entry's digest and every archive's signature.
+    Report verify(const QString& publicKeyBase64) const;
+
+private:
+    struct Entry {
+        Json* json;
+        QString file; // inside the folder; empty for an entry that would leave it
+        QString label;
+    };
+    std::vector<Entry> entries(Json& list, Report& report) const;
+    QStringList archiveFiles() const;
+
+    QString folder_;
+    QString archives_;
+};
