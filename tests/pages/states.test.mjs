@@ -93,6 +93,21 @@ describe('empty and broken page files', () => {
     } finally { await opened.close(); storage.cleanup(); }
   });
 
+  test('offline view: online, a remote page that never comes leaves a way to try again', async () => {
+    const storage = makeStorage();
+    // 204: the navigation ends without a page, as when the app cancels a load that failed.
+    const opened = await openPage(browser, storage, { view: 'offline', data: 'https://forum.example.org/board', remote: () => ({ status: 204 }) });
+    try {
+      await opened.page.waitForSelector('text=Try again', { timeout: 10000 });
+      assert.ok((await opened.page.innerText('main')).includes('You are offline'));
+      await opened.page.click('text=Try again');
+      await opened.page.waitForFunction(() => performance.getEntriesByType('navigation')[0].type === 'reload', null, { timeout: 5000 });
+      await opened.page.waitForFunction(() => !document.body.innerText.includes('Try again'), null, { timeout: 5000 });
+      for (const end = Date.now() + 5000; opened.network.length < 2 && Date.now() < end;) await new Promise((r) => setTimeout(r, 20));
+      assert.deepEqual(opened.network, ['https://forum.example.org/board', 'https://forum.example.org/board']);
+    } finally { await opened.close(); storage.cleanup(); }
+  });
+
   test('offline view: an address that is not a web page is not followed', async () => {
     const storage = makeStorage();
     const opened = await openPage(browser, storage, { view: 'offline', data: 'javascript:alert(1)' });

@@ -76,6 +76,31 @@ describe('each view renders its fixture', () => {
   });
 });
 
+describe('download rows at phone width', () => {
+  test('leave the title most of the row and keep the glyph apart from its word', async () => {
+    const browser = await launch();
+    const storage = makeStorage();
+    const opened = await openPage(browser, storage, { view: 'downloads' });
+    try {
+      assert.equal(await rendered(opened), 'ok');
+      const rows = await opened.page.$$eval('.dl-item', (items) => items.map((row) => {
+        const title = row.querySelector('.card-title').getBoundingClientRect();
+        const glyph = row.querySelector('.btn span');
+        const word = glyph && glyph.nextSibling;
+        const range = document.createRange();
+        if (word) range.selectNodeContents(word);
+        return { title: title.width, row: row.getBoundingClientRect().width,
+          gap: glyph ? range.getBoundingClientRect().left - glyph.getBoundingClientRect().right : null };
+      }));
+      assert.ok(rows.length > 0);
+      for (const r of rows) assert.ok(r.title >= r.row * 0.5, `a title ${r.title}px wide in a ${r.row}px row`);
+      const gaps = rows.map((r) => r.gap).filter((g) => g !== null);
+      assert.ok(gaps.length > 0, 'a row with a glyph');
+      for (const g of gaps) assert.ok(g >= 3, `glyph ${g}px from its word`);
+    } finally { await opened.close(); await browser.close(); storage.cleanup(); }
+  });
+});
+
 describe('article bodies', () => {
   test('keep their text, images and links, lose scripts and handlers', async () => {
     const browser = await launch();

@@ -132,6 +132,7 @@
   });
 
   /* A remote page: shown when the device is online, a friendly note with a retry when not. */
+  var LEAVE_GIVES_UP_MS = 5000;
   L.register("offline", {
     render: function (ctx) {
       var url = ctx.param;
@@ -141,11 +142,23 @@
         return false;
       }
       if (!remote) return L.empty(T.text("notFound"), null);
-      if (go()) return L.empty(T.text("wait"), null);
-      var note = L.empty(T.text("offline"), T.text("nointernet"),
-        h("button", { type: "button", class: "btn", text: T.text("retry"), onclick: function () { if (!go()) note.classList.add("shake"); } }));
+      function offlineNote(retry) {
+        var note = L.empty(T.text("offline"), T.text("nointernet"),
+          h("button", { type: "button", class: "btn", text: T.text("retry"), onclick: function () { if (!retry()) note.classList.add("shake"); } }));
+        return h("div", { class: "view-offline" }, h("h1", { class: "visually-hidden", text: T.text("offline") }), note);
+      }
+      if (go()) {
+        // Online by the device's account, yet the server may not answer: the app then cancels
+        // the load and this page stays. A page still here after a while says so and can retry
+        // (a fresh page, since this one is already leaving).
+        var wait = L.empty(T.text("wait"), null);
+        global.setTimeout(function () {
+          if (wait.parentNode) wait.parentNode.replaceChild(offlineNote(function () { global.location.reload(); return true; }), wait);
+        }, LEAVE_GIVES_UP_MS);
+        return wait;
+      }
       global.addEventListener("online", go);
-      return h("div", { class: "view-offline" }, h("h1", { class: "visually-hidden", text: T.text("offline") }), note);
+      return offlineNote(go);
     }
   });
 })(window, window.Tarvel, window.Leafdeck);
