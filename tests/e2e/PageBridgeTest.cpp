@@ -1,18 +1,13 @@
 #include "DemoServerProcess.h"
+#include "DrivenApp.h"
 #include "LocalHttpServer.h"
-#include "TestFiles.h"
 
 #include "core/Json.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <functional>
+#include <memory>
 
 namespace {
 
@@ -47,58 +42,13 @@ window.addEventListener("load", function () {
 });
 </script></body></html>)";
 
-// tarvel-app --headless, read line by line while it runs.
-class HeadlessApp {
-public:
-    ~HeadlessApp()
-    {
-        app_.kill();
-        app_.waitForFinished();
-    }
-    void start(const QStringList& arguments) { app_.start(TARVEL_APP, QStringList{"--headless"} + arguments); }
-    // Reads output until done() holds; false when the app ends first or after timeoutMs.
-    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            if (done())
-                return true;
-            if (timer.elapsed() > timeoutMs || app_.state() == QProcess::NotRunning)
-                return false;
-            app_.waitForReadyRead(200);
-            const QByteArray more = app_.readAllStandardError();
-            std::fwrite(more.constData(), 1, size_t(more.size()), stderr); // still seen in the test's output
-            errors += more;
-            while (app_.canReadLine())
-                if (auto json = JsonText::parse(app_.readLine().trimmed()))
-                    lines.push_back(*json);
-        }
-    }
-    bool waitFor(const std::function<bool(const Json&)>& match, int timeoutMs = 60000)
-    {
-        return waitUntil([&] { return std::any_of(lines.begin(), lines.end(), match); }, timeoutMs);
-    }
-    bool toastSeen(const std::string& message, int timeoutMs = 60000)
-    {
-        return waitFor([&](const Json& l) { return l.value("dialog", "") == "toast" && l.value("message", "") == message; },
-            timeoutMs);
-    }
-
-    std::vector<Json> lines;
-    QByteArray errors; // the app's stderr so far
-
-private:
-    QProcess app_;
-};
+bool isStartupComplete(const Json& line) { return line.value("event", "") == "startupComplete"; }
 
 class PageBridge : public ::testing::Test {
 protected:
     DemoServerProcess server;
     LocalHttpServer remote;
-    QTemporaryDir install;
-    QTemporaryDir storage;
-    HeadlessApp app;
+    std::unique_ptr<DrivenApp> app;
 
     void SetUp() override
     {
@@ -107,35 +57,35 @@ protected:
             res.set_content(REMOTE_PAGE, "text/html; charset=utf-8");
         });
         remote.start();
-        TestFiles::copyTree(TARVEL_BUNDLE_DIR, install.path());
         QByteArray page(ENTRY_PAGE);
         page.replace("REMOTE", (remote.origin() + "/remote.html").toUtf8());
-        TestFiles::write(install.path() + "/html/index.html", page);
-        QByteArray settings = TestFiles::read(install.path() + "/settings.json");
-        settings.replace("http://127.0.0.1:8080", server.origin().toUtf8());
-        TestFiles::write(install.path() + "/settings.json", settings);
-        app.start({"--install", install.path(), "--storage", storage.path()});
+        app = std::make_unique<DrivenApp>(server, QStringList{}, page);
+    }
+    bool toastSeen(const std::string& message)
+    {
+        return app->next([&](const Json& l) { return DrivenApp::isToast(l, message); }, 60000).has_value();
     }
 };
 
 TEST_F(PageBridge, PagesReachTheDialogsAndTheTabsButARemotePageReachesNothing)
 {
-    ASSERT_TRUE(app.waitFor([](const Json& l) { return l.value("event", "") == "startupComplete"; }));
-    EXPECT_TRUE(app.toastSeen("e2e home \xc3\xbc\xe6\x9d\xb1")) << "a page's toast, with its letters";
+    ASSERT_TRUE(app->waitUntil([&] { return std::any_of(app->lines.begin(), app->lines.end(), isStartupComplete); }, 60000));
+    EXPECT_TRUE(toastSeen("e2e home \xc3\xbc\xe6\x9d\xb1")) << "a page's toast, with its letters";
     // Tab 0 came up: its page reports its view.
-    EXPECT_TRUE(app.waitFor([](const Json& l) {
+    EXPECT_TRUE(app->next([](const Json& l) {
         return l.value("dialog", "") == "toast" && l.value("message", "").rfind("e2e view ", 0) == 0;
-    }));
-    ASSERT_TRUE(app.waitUntil([&] {
+    }, 60000));
+    ASSERT_TRUE(app->waitUntil([&] {
         const auto paths = remote.paths();
         return std::find(paths.begin(), paths.end(), "/remote.html") != paths.end();
     }));
     // The remote page sends its app-call as soon as it has loaded: refused, and said so with the
     // page's address but not the call's payload.
     const QByteArray refused = "tarvel.bridge: app-call refused from " + remote.origin().toUtf8() + "/remote.html";
-    EXPECT_TRUE(app.waitUntil([&] { return app.errors.contains(refused); })) << app.errors.toStdString();
-    EXPECT_FALSE(app.toastSeen("e2e remote", 0));
-    EXPECT_FALSE(app.errors.contains("appcall/")) << "the payload stays out of the log";
+    EXPECT_TRUE(app->waitUntil([&] { return app->errors().contains(refused); }, 60000)) << app->errors().toStdString();
+    EXPECT_TRUE(std::none_of(app->lines.begin(), app->lines.end(),
+        [](const Json& l) { return DrivenApp::isToast(l, "e2e remote"); }));
+    EXPECT_FALSE(app->errors().contains("appcall/")) << "the payload stays out of the log";
 }
 
 }

@@ -1,56 +1,20 @@
 #include "DemoServerProcess.h"
+#include "DrivenApp.h"
 #include "TestFiles.h"
 
 #include "core/Json.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
-// The app against the demo server until it has written its screenshot (or gives up).
-struct ShellRun {
-    std::vector<Json> lines;
-    int count(const Json& line) const { return int(std::count(lines.begin(), lines.end(), line)); }
-};
-
-ShellRun runUntilScreenshot(const DemoServerProcess& server, const QString& folder)
-{
-    QByteArray settings = TestFiles::read(QString(TARVEL_BUNDLE_DIR) + "/settings.json");
-    settings.replace("http://127.0.0.1:8080", server.origin().toUtf8());
-    TestFiles::write(folder + "/settings.json", settings);
-
-    QProcess app;
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(TARVEL_APP, {"--headless", "--settings", folder + "/settings.json", "--storage", folder + "/storage",
-                              "--documents", folder + "/documents", "--screenshot", folder + "/shot.png", "--run-for", "90"});
-    ShellRun run;
-    QByteArray pending;
-    QElapsedTimer clock;
-    clock.start();
-    bool shot = false;
-    while (!shot && app.state() != QProcess::NotRunning && clock.elapsed() < 90000) {
-        app.waitForReadyRead(500);
-        pending += app.readAllStandardOutput();
-        for (int end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
-            if (auto json = JsonText::parse(pending.left(end))) {
-                run.lines.push_back(*json);
-                shot = shot || json->value("event", "") == "screenshot";
-            }
-        }
-    }
-    app.terminate();
-    if (!app.waitForFinished(5000)) {
-        app.kill();
-        app.waitForFinished();
-    }
-    return run;
-}
+int count(const std::vector<Json>& lines, const Json& line) { return int(std::count(lines.begin(), lines.end(), line)); }
 
 // The share of pixels in the band [top, bottom) whose colour is within 12 of colour.
 double shareOf(const QImage& image, int top, int bottom, QColor colour)
@@ -74,9 +38,13 @@ TEST(ShellWindow, StartUpCompletesOnceAndTheScreenshotShowsTheBarsAndThePage)
     DemoServerProcess server;
     ASSERT_TRUE(server.started());
     QTemporaryDir folder;
-    const ShellRun run = runUntilScreenshot(server, folder.path());
+    // The app's own pages, run until it has written its screenshot.
+    DrivenApp app(server, {"--screenshot", folder.path() + "/shot.png", "--run-for", "90"},
+        TestFiles::read(QString(TARVEL_BUNDLE_DIR) + "/html/index.html"));
+    const Json written = {{"event", "screenshot"}, {"file", JsonText::utf8(folder.path() + "/shot.png")}};
+    ASSERT_TRUE(app.waitUntil([&] { return count(app.lines, written) > 0; }, 90000)) << "no screenshot";
 
-    EXPECT_EQ(run.count({{"event", "startupComplete"}}), 1);
+    EXPECT_EQ(count(app.lines, {{"event", "startupComplete"}}), 1);
     const QImage shot(folder.path() + "/shot.png");
     ASSERT_FALSE(shot.isNull()) << "no screenshot";
     ASSERT_EQ(shot.size(), QSize(360, 640));

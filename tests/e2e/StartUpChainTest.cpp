@@ -1,3 +1,4 @@
+#include "AppRun.h"
 #include "DemoServerProcess.h"
 #include "TestFiles.h"
 
@@ -11,44 +12,11 @@
 
 namespace {
 
-struct AppRun {
-    int exitCode = -1;
-    std::vector<Json> lines;
-    QStringList steps() const
-    {
-        QStringList names;
-        for (const Json& l : lines)
-            if (l.value("event", "") == "step")
-                names << JsonText::qt(l["name"]);
-        return names;
-    }
-};
-
 struct Refusal {
     const char* name;
     QStringList arguments;
     QString named; // what stderr must name
 };
-
-AppRun runApp(const QStringList& arguments, QByteArray* errors = nullptr)
-{
-    QProcess app;
-    app.setProcessChannelMode(errors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-    app.start(TARVEL_APP, QStringList{"--headless"} + arguments);
-    AppRun run;
-    if (!app.waitForFinished(60000)) {
-        app.kill();
-        app.waitForFinished();
-        return run;
-    }
-    run.exitCode = app.exitCode();
-    if (errors)
-        *errors = app.readAllStandardError();
-    for (const QByteArray& line : app.readAllStandardOutput().split('\n'))
-        if (auto json = JsonText::parse(line))
-            run.lines.push_back(*json);
-    return run;
-}
 
 }
 
@@ -60,7 +28,7 @@ TEST(StartUpChain, RunsTheLinksInOrderAndQuitsCleanly)
     settings.replace("http://127.0.0.1:8080", "http://127.0.0.1:9");
     QTemporaryDir work;
     TestFiles::write(work.path() + "/settings.json", settings);
-    const AppRun run = runApp({"--storage", storage.path(), "--settings", work.path() + "/settings.json", "--run-for", "1"});
+    const AppRun::Outcome run = AppRun::withArguments({"--storage", storage.path(), "--settings", work.path() + "/settings.json", "--run-for", "1"});
     EXPECT_EQ(run.exitCode, 0);
     const QStringList steps = run.steps();
     ASSERT_GE(steps.size(), 5) << steps.join(",").toStdString();
@@ -75,10 +43,11 @@ TEST(StartUpChain, AnErrorWhileSeedingTheContentEndsWith666)
     QTemporaryDir install;
     TestFiles::copyTree(TARVEL_BUNDLE_DIR, install.path());
     TestFiles::write(install.path() + "/content/images/a.png", "png");
-    const AppRun run = runApp({"--install", install.path(), "--storage", storage.path(), "--run-for", "20"});
+    const AppRun::Outcome run = AppRun::withArguments({"--install", install.path(), "--storage", storage.path(), "--run-for", "20"});
     EXPECT_EQ(run.exitCode, 666 & 0xff) << "a process status keeps eight bits";
     const Json exit = {{"event", "exit"}, {"code", 666}};
-    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), exit), run.lines.end());
+    const std::vector<Json> lines = run.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), exit), lines.end());
     EXPECT_FALSE(run.steps().contains("packageSync"));
 }
 
@@ -90,7 +59,7 @@ TEST(StartUpChain, ReachesTheApplicationDataSyncAgainstTheDemoServer)
     QByteArray settings = TestFiles::read(QStringLiteral(TARVEL_BUNDLE_DIR) + "/settings.json");
     settings.replace("http://127.0.0.1:8080", server.origin().toUtf8());
     TestFiles::write(work.path() + "/settings.json", settings);
-    const AppRun run = runApp({"--settings", work.path() + "/settings.json", "--storage", work.path() + "/storage",
+    const AppRun::Outcome run = AppRun::withArguments({"--settings", work.path() + "/settings.json", "--storage", work.path() + "/storage",
         "--documents", work.path() + "/documents", "--run-for", "3"});
     EXPECT_EQ(run.exitCode, 0);
     const QStringList steps = run.steps();
@@ -140,7 +109,7 @@ TEST(StartUpChain, ABadCommandLineOrSettingsFileEndsWith2BeforeAnythingRuns)
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray errors;
-        const AppRun run = runApp(c.arguments + QStringList{"--storage", work.path() + "/storage"}, &errors);
+        const AppRun::Outcome run = AppRun::withArguments(c.arguments + QStringList{"--storage", work.path() + "/storage"}, &errors);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(errors.contains(c.named.toUtf8())) << errors.toStdString();
         EXPECT_EQ(errors.count("tarvel-app: "), 1) << "one line of ours: " << errors.toStdString();
