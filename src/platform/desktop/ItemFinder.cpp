@@ -132,30 +132,26 @@ ItemFinder::Found ItemFinder::check(QQuickItem* item) const
 
 ItemFinder::Found ItemFinder::byText(const QString& text) const
 {
-    Found best;
-    best.why = "no item with the text \"" + text + "\"";
-    bool seen = false;
-    forEachItem(window_->contentItem(), [&](QQuickItem* item) {
-        if (best.item || item->metaObject()->indexOfProperty("text") < 0 || item->property("text").toString() != text)
-            return;
-        Found found = check(item);
-        // Report why the most promising candidate failed: a visible one before a hidden one.
-        if (found.item || !seen || item->isVisible())
-            best = found;
-        seen = true;
-    });
-    return best;
+    return first([&](QQuickItem* item) {
+        return item->metaObject()->indexOfProperty("text") >= 0 && item->property("text").toString() == text;
+    }, "no item with the text \"" + text + "\"");
 }
 
 ItemFinder::Found ItemFinder::byObjectName(const QString& objectName) const
 {
+    return first([&](QQuickItem* item) { return item->objectName() == objectName; }, "no item " + objectName);
+}
+
+ItemFinder::Found ItemFinder::first(const std::function<bool(QQuickItem*)>& matches, const QString& none) const
+{
     Found best;
-    best.why = "no item " + objectName;
+    best.why = none;
     bool seen = false;
     forEachItem(window_->contentItem(), [&](QQuickItem* item) {
-        if (best.item || item->objectName() != objectName)
+        if (best.item || !matches(item))
             return;
         Found found = check(item);
+        // Report why the most promising candidate failed: a visible one before a hidden one.
         if (found.item || !seen || item->isVisible())
             best = found;
         seen = true;

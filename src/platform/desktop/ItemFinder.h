@@ -3,6 +3,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
+
 class QQuickItem;
 class QQuickWindow;
 
@@ -31,5 +33,8 @@ public:
     static QString name(const QQuickItem* item); // objectName, else the type, for messages
 
 private:
+    // The first item that matches and can take a tap, else why the likeliest one cannot.
+    Found first(const std::function<bool(QQuickItem*)>& matches, const QString& none) const;
+
     QQuickWindow* window_;
 };
