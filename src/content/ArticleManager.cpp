@@ -72,7 +72,7 @@ void ArticleManager::queueCompleted()
     // The run saved its records before their files came; the store keeps what the pages show,
     // so a launch that cannot reach the server starts with complete records. Never before the
     // store has been read: that would replace it with the little merged so far.
-    if (storeRead_)
+    if (storeRead_ && unsaved_)
         save();
 }
 
@@ -339,18 +339,27 @@ QString ArticleManager::processSocial(const Json& list)
 
 void ArticleManager::markComplete(const QString& type, const QString& id)
 {
+    // Records restored complete are marked again as their present files are counted: only a
+    // record that turns complete changes what the store must keep.
+    const auto turn = [this](auto& record) {
+        if (!record || record->complete())
+            return false;
+        record->setComplete(true);
+        unsaved_ = true;
+        return true;
+    };
     if (type == DownloadJob::ARTICLE && !id.isEmpty()) {
-        if (const auto article = getArticleByID(id); article && article->setComplete(true))
+        if (auto article = getArticleByID(id); turn(article))
             updateLocalArticles();
     } else if (type == DownloadJob::GALERYIMAGE && !id.isEmpty()) {
-        if (const auto gallery = getGalleryByID(id))
-            gallery->setComplete(true);
+        auto gallery = getGalleryByID(id);
+        turn(gallery);
     } else if (type == DownloadJob::VIDEO) {
-        if (const auto video = getVideoByID(id))
-            video->setComplete(true);
+        auto video = getVideoByID(id);
+        turn(video);
     } else if (type == DownloadJob::FEEDITEM) {
-        if (const auto item = getFeedItemByID(id))
-            item->setComplete(true);
+        auto item = getFeedItemByID(id);
+        turn(item);
     }
 }
 
@@ -430,6 +439,7 @@ bool ArticleManager::save()
     cleanFeedItems();
     if (!AtomicFile::write(local(), storeBytes()))
         return false;
+    unsaved_ = false;
     SystemServices::instance().excludeFromBackup(local());
     return true;
 }
