@@ -138,9 +138,16 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     s.sleep(800);
     const int usable = s.screenshot(shots + "/after-the-alert.png");
 
+    // A gallery opened from its list: its toast once, though the location change and the
+    // load's end both report the page.
+    s.tapTab(2);
+    s.waitFor({{"event", "pageLoaded"}});
+    const int galleryTapped = s.tapPage("a.tile");
+    s.waitFor({{"event", "pageLoaded"}});
+
     // An issue downloaded through its confirmation and opened.
     s.tapTab(3);
-    s.waitFor({{"event", "pageLoaded"}});
+    const int galleryLeft = s.waitFor({{"event", "pageLoaded"}});
     s.tapPage("button[aria-label='Download Tarvel Magazine #2']");
     s.waitFor({{"dialog", "alert"}, {"id", 999}});
     s.screenshot(shots + "/issue-confirm.png");
@@ -195,6 +202,17 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     EXPECT_EQ(tabViews, (std::vector<std::string>{"newsfeed", "videolist", "imagelist", "newsstand", "home"}));
     for (int tab = 0; tab < 5; ++tab)
         expectPicture(shots + QString("/tab-%1.png").arg(tab), {360, 640});
+    // The selected tab's tinted icon keeps its round shape: the bar shows at its box's corners.
+    const QImage gallerySelected(shots + "/tab-2.png");
+    const QRect iconBox(167, 640 - 56 + 6, 26, 26);
+    const double bar = shareOf(gallerySelected, iconBox, QColor("#1c1c1c"));
+    EXPECT_GT(bar, 0.2) << "a solid square";
+    EXPECT_LT(bar, 0.7) << "no icon";
+
+    const auto toGallery = run.between(galleryTapped, galleryLeft);
+    EXPECT_EQ(std::count_if(toGallery.begin(), toGallery.end(), [](const Json& l) {
+        return l.value("dialog", "") == "toast" && l.value("message", "") == "Tap to enlarge image";
+    }), 1);
 
     // The side menu covers the right 70 % while open and is gone once an entry was tapped.
     const QImage open(shots + "/menu-open.png"), closed(shots + "/menu-closed.png");
