@@ -123,16 +123,21 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     s.sleep(800);
     const int menuClosed = s.screenshot(shots + "/menu-closed.png");
 
-    // A failed login: the alert answered by a tap, and the tabs still work afterwards.
-    s.tapPage("a.btn-wide");
-    s.waitFor({{"event", "pageLoaded"}});
+    // A failed login from the keyboard. While its alert is up the page beneath gets no key (a
+    // Return there would send the form again); Escape is the alert's "No", which leads to the
+    // account page: its form again, with the e-mail address sent. The tabs still work afterwards.
     s.typePage("input[name=email]", "demo@tarvel.example");
+    s.tapPage("input[name=password]"); // the keys go to the page from now on
     s.typePage("input[name=password]", "not the password");
-    s.tapPage("form button[type=submit]");
+    s.add({{"key", "Return"}});
     s.waitFor({{"dialog", "alert"}, {"title", "Wrong password"}});
     s.screenshot(shots + "/wrong-password.png");
-    const int loginStart = s.tapText("No");
+    s.add({{"key", "Return"}});
+    const int loginStart = s.add({{"key", "Escape"}});
     s.waitFor({{"dialog", "answer"}, {"id", 300}, {"button", 0}});
+    s.waitFor({{"event", "pageLoaded"}});
+    const int backAtForm = s.tapPage("input[name=email][value='demo@tarvel.example']");
+    s.screenshot(shots + "/back-at-the-form.png");
     s.tapTab(0);
     s.waitFor({{"event", "pageLoaded"}});
     s.sleep(800);
@@ -224,7 +229,8 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     EXPECT_LT(shareOf(closed, band, menu), 0.5);
     EXPECT_EQ(viewsLoaded(run.between(menuOpen, menuClosed)), std::vector<std::string>{"user"});
 
-    EXPECT_FALSE(server.requestsTo("subscribers/login").empty()) << "the form was sent";
+    EXPECT_EQ(server.requestsTo("subscribers/login").size(), 1u) << "the form is sent once, by its own Return";
+    EXPECT_EQ(viewsLoaded(run.between(loginStart, backAtForm)), std::vector<std::string>{"user"});
     const auto afterLogin = viewsLoaded(run.between(loginStart, usable));
     EXPECT_EQ(afterLogin.empty() ? "" : afterLogin.back(), "newsfeed");
 
