@@ -8,6 +8,11 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The expected texts are the English ones, whatever the machine speaks: the suites and the
+    // apps they start (which inherit this environment) run in English.
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANG", "C.UTF-8");
+    qputenv("LANGUAGE", "en");
     ::testing::InitGoogleTest(&argc, argv);
     TarvelApplication app(argc, argv); // the app's own event loop, with its uncaught-error hook
     return RUN_ALL_TESTS();
