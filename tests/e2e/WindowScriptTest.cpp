@@ -311,6 +311,20 @@ TEST(WindowScript, ATabletSizeWindowOpensTheMessageCenterAndEveryTab)
     const int wentHome = s.waitFor({{"event", "pageLoaded"}});
     s.tapButton("logo");
     const int logo = s.waitFor({{"event", "pageLoaded"}});
+    // The side menu's remote forum, and the legal page's rules.
+    s.tapButton("submenu");
+    s.sleep(700);
+    s.tapText("Forum");
+    const int forum = s.waitFor({{"event", "pageLoaded"}, {"url", JsonText::utf8(server.origin() + "/forum/")}});
+    s.tapButton("submenu");
+    s.sleep(700);
+    s.tapText("Legal");
+    s.waitFor({{"event", "pageLoaded"}});
+    s.sleep(800);
+    s.tapPage("a[href='rules.html']");
+    s.waitFor({{"event", "pageLoaded"}});
+    s.sleep(800);
+    s.screenshot(shots + "/rules.png");
     s.add({{"resize", {360, 640}}});
     s.sleep(800);
     s.screenshot(shots + "/phone-again.png");
@@ -329,6 +343,7 @@ TEST(WindowScript, ATabletSizeWindowOpensTheMessageCenterAndEveryTab)
     EXPECT_EQ(tabViews, (std::vector<std::string>{"newsfeed", "videolist", "imagelist", "newsstand", "home"}));
     EXPECT_EQ(viewsLoaded(run.between(onNews, wentHome)), std::vector<std::string>{"home"});
     EXPECT_EQ(viewsLoaded(run.between(wentHome, logo)), std::vector<std::string>{"home"});
+    EXPECT_FALSE(printed(run.between(logo, forum), {{"dialog", "alert"}, {"id", 910}})) << "the forum's page failed";
     expectPicture(shots + "/message-center.png", {800, 1280});
     expectPicture(shots + "/tab-4.png", {800, 1280});
     expectPicture(shots + "/phone-again.png", {360, 640});
