@@ -22,7 +22,7 @@ PUBLISH_LOG="$WORK/publish.log"
 PACKAGE_KEY="$("$TOOL" keygen "$WORK")"
 publish() { "$TOOL" "$@" >>"$PUBLISH_LOG" 2>&1 || { echo "publishing failed (tarvel-package $1): see $PUBLISH_LOG" >&2; exit 1; }; }
 for template in "$DATA"/app/templates/*/; do
-  [ -d "$template" ] && publish pack "$template" "${template%/}.zip"
+  if [ -d "$template" ]; then publish pack "$template" "${template%/}.zip"; fi
 done
 publish sign --key "$WORK/package-key.pem" "$DATA/package" \
   --archives "$DATA/app/templates" --archives "$DATA/magazines/issues"
