@@ -30,8 +30,9 @@ FocusScope {
     function takeKeys() {
         if (!modal || activeFocus)
             return
-        if (Window.activeFocusItem)
-            keysBefore = Window.activeFocusItem
+        const holder = Window.activeFocusItem
+        if (holder && holder !== dialogLayer)
+            keysBefore = holder
         forceActiveFocus()
     }
     onModalChanged: {
