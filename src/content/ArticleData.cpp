@@ -26,7 +26,7 @@ bool ArticleData::setComplete(bool v)
 
 QString ArticleData::mainImage() const { return JsonText::string(images_, "main"); }
 
-void ArticleData::fill(const Json& server)
+void ArticleData::fill(const ListValue& server)
 {
     ServerFields::text(server, "headline", headline_);
     ServerFields::text(server, "description", description_);
@@ -39,10 +39,10 @@ void ArticleData::fill(const Json& server)
     ServerFields::text(server, "auth_domain", authDomain_);
     ServerFields::integer(server, "articlesource_id", articlesourceId_);
     ServerFields::text(server, "articleid", articleid_);
-    if (const Json* images = ServerFields::object(server, "images"); images && !images->empty())
-        images_ = *images;
-    if (const Json* category = ServerFields::array(server, "category"); category && !category->empty())
-        category_ = *category;
+    if (const ListValue* images = ServerFields::object(server, "images"); images && !images->ObjectEmpty())
+        images_ = ServerList::ordered(*images);
+    if (const ListValue* category = ServerFields::array(server, "category"); category && !category->Empty())
+        category_ = ServerList::ordered(*category);
     ServerFields::seconds(server, "date", date_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/SerialRecord.h"
+#include "content/ServerList.h"
 #include "core/Json.h"
 
 #include <QString>
@@ -49,7 +50,7 @@ public:
 
     // Copies every key of a server article that names a field; false, 0, empty and null values
     // and values of the wrong kind are skipped, "date" is read in seconds.
-    void fill(const Json& server);
+    void fill(const ListValue& server);
     // Queues the jobs of the main image and of the inline images of `main`, whose addresses
     // become page paths. A complete article is left alone.
     void searchDownloads();

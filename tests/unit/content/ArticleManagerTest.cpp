@@ -78,7 +78,7 @@ TEST_F(ArticleManagerTest, ArticlesAreTakenNewestFirstFromActiveSourcesOnly)
     const Json list = articleList(Json::array({serverArticle(1, 1, 100, "older copy"), serverArticle(2, 9, 300),
                                       serverArticle(1, 1, 200, "newer copy"), serverArticle(3, 1, 50)}),
         Json::array({1}));
-    EXPECT_EQ(manager.processArticles(list), "");
+    EXPECT_EQ(manager.processArticles(JsonText::dump(list)), "");
     ASSERT_EQ(manager.articles().size(), 2u);
     EXPECT_EQ(manager.getArticleByID("1")->headline(), "older copy") << "the later one in date order replaces";
     EXPECT_FALSE(manager.getArticleByID("2")) << "a source that is not active";
@@ -91,7 +91,7 @@ TEST_F(ArticleManagerTest, ArticlesAndVideosWithoutADateAreDatedByTheSchedulersC
     platform.scheduler.advance(12345);
     Json undated = serverArticle(1, 1, 0);
     undated.erase("date");
-    manager.processArticles(articleList(Json::array({undated}), Json::array({1})));
+    manager.processArticles(JsonText::dump(articleList(Json::array({undated}), Json::array({1}))));
     EXPECT_EQ(manager.getArticleByID("1")->date(), platform.scheduler.nowMs());
     manager.processVideo(Json{{"videos", {{{"id", 2}, {"videoid", "B"}}}}});
     EXPECT_EQ(manager.getVideoByID("v2")->date(), platform.scheduler.nowMs());
@@ -99,8 +99,8 @@ TEST_F(ArticleManagerTest, ArticlesAndVideosWithoutADateAreDatedByTheSchedulersC
 
 TEST_F(ArticleManagerTest, RetiredArticlesLeaveWithTheirFoldersAndNothingOutside)
 {
-    manager.processArticles(articleList(
-        Json::array({serverArticle(1, 1, 100), serverArticle(2, 2, 100), serverArticle(3, 1, 100)}), Json::array({1, 2})));
+    manager.processArticles(JsonText::dump(articleList(
+        Json::array({serverArticle(1, 1, 100), serverArticle(2, 2, 100), serverArticle(3, 1, 100)}), Json::array({1, 2}))));
     completeAll();
     for (int id : {1, 2, 3})
         TestFiles::write(articleFolder(id) + "/a.jpg", "x");
@@ -111,7 +111,7 @@ TEST_F(ArticleManagerTest, RetiredArticlesLeaveWithTheirFoldersAndNothingOutside
 
     // Article 1 is retired, source 2 is no longer active, and ids that are no numbers name nothing.
     const Json list = articleList(Json::array(), Json::array({1}), Json::array({1, "..", "../..", "x", "1/../../images"}));
-    EXPECT_EQ(manager.processArticles(list), "");
+    EXPECT_EQ(manager.processArticles(JsonText::dump(list)), "");
     EXPECT_FALSE(manager.getArticleByID("1"));
     EXPECT_FALSE(manager.getArticleByID("2"));
     EXPECT_TRUE(manager.getArticleByID("3"));
@@ -130,17 +130,18 @@ TEST_F(ArticleManagerTest, BadListsAreReportedAndKeepWhatWasMerged)
         std::function<QString(ArticleManager&, const Json&)> process;
         Json list;
     };
+    const auto articles = [](ArticleManager& m, const Json& list) { return m.processArticles(JsonText::dump(list)); };
     const Case cases[] = {
-        {"articles without a list", &ArticleManager::processArticles, Json{{"articles", "x"}, {"activesources", {1}}}},
-        {"articles without active sources", &ArticleManager::processArticles, Json{{"articles", Json::array()}}},
-        {"an article that is no object", &ArticleManager::processArticles,
+        {"articles without a list", articles, Json{{"articles", "x"}, {"activesources", {1}}}},
+        {"articles without active sources", articles, Json{{"articles", Json::array()}}},
+        {"an article that is no object", articles,
             Json{{"articles", {serverArticle(5, 1, 10), 7}}, {"activesources", {1}}}},
         {"videos of the wrong kind", &ArticleManager::processVideo, Json{{"videos", {{"id", 1}}}}},
         {"galleries that are no list", &ArticleManager::processGalleries, Json{{"galleries", 3}}},
         {"feed items that are no list", &ArticleManager::processSocial, Json{{"feeditems", "none"}}},
         {"a social list that is no object", &ArticleManager::processSocial, Json::array()},
     };
-    manager.processArticles(articleList(Json::array({serverArticle(1, 1, 100)}), Json::array({1})));
+    manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(1, 1, 100)}), Json::array({1}))));
     for (const Case& c : cases) {
         EXPECT_NE(c.process(manager, c.list), "") << c.what;
         EXPECT_TRUE(manager.getArticleByID("1")) << c.what;
@@ -251,7 +252,7 @@ TEST_F(ArticleManagerTest, FeedItemsOfOnePostKeepTheLargerIdAndOnlyTheFirstHundr
 
 TEST_F(ArticleManagerTest, SocialPageMixesInArticlesOnlyAboveTwoCompleteItems)
 {
-    manager.processArticles(articleList(Json::array({serverArticle(1, 1, 150)}), Json::array({1})));
+    manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(1, 1, 150)}), Json::array({1}))));
     struct Case {
         int completeItems;
         QList<qint64> expectedPosted;
@@ -279,8 +280,8 @@ TEST_F(ArticleManagerTest, PageFilesListOnlyCompleteRecordsAndSocialWaitsForCont
     EXPECT_EQ(empty["data"]["videos"], Json::array());
     EXPECT_FALSE(QFileInfo::exists(manager.contentFolder() + "/social.json")) << "nothing to show yet";
 
-    manager.processArticles(articleList(
-        Json::array({serverArticle(1, 1, 100), serverArticle(2, 1, 300), serverArticle(3, 1, 200)}), Json::array({1})));
+    manager.processArticles(JsonText::dump(articleList(
+        Json::array({serverArticle(1, 1, 100), serverArticle(2, 1, 300), serverArticle(3, 1, 200)}), Json::array({1}))));
     manager.markComplete("images/articles", "1");
     manager.markComplete("images/articles", "2");
     EXPECT_EQ(ids(pageFile("articles.json")["data"]["news"]), QList<qint64>({2, 1}));

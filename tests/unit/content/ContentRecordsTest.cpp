@@ -23,7 +23,10 @@ protected:
     std::shared_ptr<ArticleData> article(const Json& server)
     {
         auto a = std::make_shared<ArticleData>();
-        a->fill(server);
+        ServerList list;
+        QString error;
+        EXPECT_TRUE(list.parse(JsonText::dump(server), error)) << error.toStdString();
+        a->fill(list.root());
         return a;
     }
 };
