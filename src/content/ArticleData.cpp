@@ -1,6 +1,7 @@
 #include "content/ArticleData.h"
 
 #include "content/ContentJobs.h"
+#include "content/JsonStream.h"
 #include "content/ObjectReader.h"
 #include "content/ObjectWriter.h"
 #include "content/SerialJson.h"
@@ -96,22 +97,29 @@ bool ArticleData::checkFiles() const
     return path && QFileInfo(*path).isFile();
 }
 
-Json ArticleData::toObject() const
+void ArticleData::writeObject(JsonStream& out) const
 {
-    return Json{{"headline", JsonText::utf8(headline_)}, {"description", JsonText::utf8(description_)},
-        {"main", JsonText::utf8(main_)}, {"images", images_}, {"date", date_}, {"featured", true}, {"id", id_},
-        {"category", category_}, {"author", JsonText::utf8(author_)}, {"articleid", JsonText::utf8(articleid_)},
-        {"articlesourceid", articlesourceId_}};
+    out.beginObject();
+    out.key("headline").string(headline_).key("description").string(description_).key("main").string(main_);
+    out.key("images").json(images_).key("date").integer(date_).key("featured").boolean(true).key("id").integer(id_);
+    out.key("category").json(category_).key("author").string(author_).key("articleid").string(articleid_);
+    out.key("articlesourceid").integer(articlesourceId_);
+    out.endObject();
 }
 
-Json ArticleData::toFeedObject() const
+void ArticleData::writeFeedObject(JsonStream& out) const
 {
     // The page address form: the view and its data as base64 JSON, relative to the working folder.
-    const Json view{{"view", "news"}, {"data", JsonText::utf8(QString::number(id_))}};
-    const QByteArray query = JsonText::dump(view).toBase64();
-    return Json{{"id", id_}, {"itemid", JsonText::utf8(articleid_)}, {"text", JsonText::utf8(headline_)},
-        {"posted", date_}, {"feedID", -1}, {"url", "index.html?" + query.toStdString()},
-        {"media", Json::array({Json{{"type", "IMG"}, {"url", JsonText::utf8(mainImage())}, {"feedItemID", -1}}})}};
+    const QByteArray view = R"({"view":"news","data":")" + QByteArray::number(id_) + R"("})";
+    out.beginObject();
+    out.key("id").integer(id_).key("itemid").string(articleid_).key("text").string(headline_);
+    out.key("posted").integer(date_).key("feedID").integer(-1);
+    const QByteArray url = "index.html?" + view.toBase64();
+    out.key("url").utf8(url.constData(), url.size());
+    out.key("media").beginArray().beginObject();
+    out.key("type").utf8("IMG", 3).key("url").string(mainImage()).key("feedItemID").integer(-1);
+    out.endObject().endArray();
+    out.endObject();
 }
 
 void ArticleData::write(ObjectWriter& out) const

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class JsonStream;
+
 // A news article. Its image addresses become page paths of local copies as soon as their
 // download jobs are made; `complete` tells whether those copies have arrived.
 class ArticleData : public SerialRecord {
@@ -56,8 +58,9 @@ public:
     void searchDownloads();
     // The main image's local copy exists.
     bool checkFiles() const;
-    Json toObject() const;
-    Json toFeedObject() const;
+    // The article as "articles.json" lists it, and as "social.json" mixes it into the feed.
+    void writeObject(JsonStream& out) const;
+    void writeFeedObject(JsonStream& out) const;
 
     QString typeName() const override { return "ArticleData"; }
     void write(ObjectWriter& out) const override;

@@ -4,11 +4,13 @@
 
 #include "content/ArticleManager.h"
 #include "core/Configuration.h"
+#include "core/PageFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -319,4 +321,42 @@ TEST_F(ArticleManagerTest, CleaningKeepsTheNewestHundredDistinctPostsAndDeletesT
     EXPECT_TRUE(QDir(manager.contentFolder() + "/images/feeditems/f50").exists());
     EXPECT_NE(manager.getFeedItemByID("f1") == nullptr, manager.getFeedItemByID("f200") == nullptr)
         << "one of the two twins stays";
+}
+
+TEST_F(ArticleManagerTest, PageFilesAreTheCompactDumpOfWhatTheyHoldAndAreNotRewrittenUnchanged)
+{
+    Json odd = serverArticle(2, 1, -5, "quote \" backslash \\ tab \t bell \x07" " del \x7f" " café 😀");
+    odd["images"] = {{"main", "http://h/a2.jpg"}, {"z", {{"n", 1.25}, {"u", 18446744073709551615ULL}}}, {"a", nullptr}};
+    odd["category"] = Json::array({"x", 3, Json::array()});
+    odd["main"] = "<p>line\r\nbreak</p>";
+    manager.processArticles(JsonText::dump(articleList(
+        Json::array({serverArticle(1, 1, 100, "first"), odd, serverArticle(3, 1, 100, "same date")}), Json::array({1}))));
+    manager.processVideo(Json{{"videos", {{{"id", 4}, {"videoid", "V"}, {"ordering", 2}}, {{"id", 5}, {"videoid", "W"}, {"ordering", 1}}}}});
+    manager.processSocial(Json{{"feed", {{{"id", 1}, {"name", "net"}}}},
+        {"feeditems", {feedItem(1, "a", 50), feedItem(2, "b", 150), feedItem(3, "c", 100)}}});
+    completeAll();
+    QStringList announced;
+    QObject::connect(&PageFiles::instance(), &PageFiles::fileChanged, [&](const QString& path) { announced << path; });
+    manager.writePageFiles();
+    const QString articles = manager.contentFolder() + "/articles.json";
+    const QString social = manager.contentFolder() + "/social.json";
+    EXPECT_EQ(announced, QStringList({articles, social}));
+    for (const QString& file : {articles, social}) {
+        const QByteArray bytes = TestFiles::read(file);
+        const auto parsed = JsonText::parse(bytes);
+        ASSERT_TRUE(parsed) << file.toStdString();
+        EXPECT_EQ(JsonText::dump(*parsed), bytes) << file.toStdString() << ": compact, escaped as the DOM's dump";
+    }
+    const Json news = pageFile("articles.json")["data"]["news"];
+    EXPECT_EQ(ids(news), QList<qint64>({1, 3, 2})) << "newest first, equal dates in the store's order";
+    EXPECT_EQ(news[2]["images"]["z"]["u"], 18446744073709551615ULL);
+    EXPECT_EQ(ids(pageFile("articles.json")["data"]["videos"]), QList<qint64>({5, 4}));
+    EXPECT_EQ(ids(pageFile("social.json")["items"]), QList<qint64>({2, 3, 1, 3, 1, 2}))
+        << "feed items and articles by date, items first where dates tie";
+
+    const auto modified = QFileInfo(articles).lastModified();
+    announced.clear();
+    manager.writePageFiles();
+    EXPECT_EQ(announced, QStringList()) << "nothing changed, nothing announced";
+    EXPECT_EQ(QFileInfo(articles).lastModified(), modified);
 }
