@@ -72,11 +72,11 @@ void ArticleData::searchDownloads()
         images_["main"] = JsonText::utf8(TVKTools::fileURL(Folders::instance().install() + "/default/defaultimage.png"));
     const QString owner = QString::number(id_);
     const auto queue = [&](const QString& address) {
-        auto* job = new DownloadJob(address, DownloadJob::ARTICLE, owner);
-        job->setTimestamp(date_);
-        job->setAuthData(authUsername_, authPassword_, authDomain_);
-        const QString path = job->localpath();
-        ContentJobs::instance().add(job);
+        DownloadTarget target(address, DownloadJob::ARTICLE, owner);
+        target.setTimestamp(date_);
+        target.setAuthData(authUsername_, authPassword_, authDomain_);
+        const QString path = target.localpath();
+        ContentJobs::instance().add(std::move(target));
         return path;
     };
     images_["main"] = JsonText::utf8(queue(mainImage()));
