@@ -155,9 +155,13 @@ void ArticleManager::finishDatarun()
         refreshTimer_ = 0;
         startDatarun();
     });
-    // A store that cannot be written does not keep the queue or the next run from starting.
-    save();
+    // What the run merged is due to be stored. When every file is present the queue completes
+    // at once and its completion writes the store, so it is written once, not twice; a store that
+    // cannot be written does not keep the queue or the next run from starting.
+    unsaved_ = true;
     ContentDownloadManager::instance().checkQueue();
+    if (unsaved_)
+        save();
     emit datarunFinished();
 }
 

@@ -126,6 +126,6 @@ private:
     PageFileWriter pageFiles_{*this};
     bool initialised_ = false;
     bool storeRead_ = false;
-    bool unsaved_ = false; // a record turned complete since the store was last written
+    bool unsaved_ = false; // a run merged or a record turned complete since the store was last written
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
 };
