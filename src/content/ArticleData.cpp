@@ -64,28 +64,51 @@ QStringList ArticleData::inlineAddresses(const QString& body)
     return found;
 }
 
+void ArticleData::localise(const std::function<QString(const QString& address)>& place)
+{
+    if (mainImage().isEmpty())
+        images_["main"] = JsonText::utf8(TVKTools::fileURL(Folders::instance().install() + "/default/defaultimage.png"));
+    images_["main"] = JsonText::utf8(place(mainImage()));
+    for (const QString& address : inlineAddresses(main_)) {
+        const QString path = place(QUrl::fromPercentEncoding(address.toUtf8()));
+        const qsizetype at = main_.indexOf(address);
+        if (at >= 0)
+            main_.replace(at, address.size(), path);
+    }
+}
+
 void ArticleData::searchDownloads()
 {
     if (complete_)
         return;
-    if (mainImage().isEmpty())
-        images_["main"] = JsonText::utf8(TVKTools::fileURL(Folders::instance().install() + "/default/defaultimage.png"));
     const QString owner = QString::number(id_);
-    const auto queue = [&](const QString& address) {
+    localise([&](const QString& address) {
         DownloadTarget target(address, DownloadJob::ARTICLE, owner);
         target.setTimestamp(date_);
         target.setAuthData(authUsername_, authPassword_, authDomain_);
         const QString path = target.localpath();
         ContentJobs::instance().add(std::move(target));
         return path;
-    };
-    images_["main"] = JsonText::utf8(queue(mainImage()));
-    for (const QString& address : inlineAddresses(main_)) {
-        const QString path = queue(QUrl::fromPercentEncoding(address.toUtf8()));
-        const qsizetype at = main_.indexOf(address);
-        if (at >= 0)
-            main_.replace(at, address.size(), path);
-    }
+    });
+}
+
+bool ArticleData::standsFor(const ArticleData& stored) const
+{
+    if (!stored.complete_ || id_ != stored.id_ || date_ != stored.date_ || headline_ != stored.headline_
+        || description_ != stored.description_ || author_ != stored.author_ || featured_ != stored.featured_
+        || authUsername_ != stored.authUsername_ || authPassword_ != stored.authPassword_
+        || authDomain_ != stored.authDomain_ || articlesourceId_ != stored.articlesourceId_
+        || articleid_ != stored.articleid_ || category_ != stored.category_)
+        return false;
+    ArticleData placed = *this;
+    const QString owner = QString::number(id_);
+    bool present = true;
+    placed.localise([&](const QString& address) {
+        DownloadTarget::Place where = DownloadTarget::place(address, DownloadJob::ARTICLE, owner);
+        present = present && !where.local.isEmpty() && QFileInfo::exists(where.local);
+        return where.localpath;
+    });
+    return present && placed.main_ == stored.main_ && placed.images_ == stored.images_;
 }
 
 bool ArticleData::checkFiles() const

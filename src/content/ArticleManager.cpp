@@ -196,8 +196,13 @@ QString ArticleManager::mergeArticles(const ListValue& list)
         article->fill(*object);
         if (!activeSources.contains(article->articlesourceId()))
             continue;
+        // An article stored complete that comes again unchanged keeps its record: its files were
+        // found present just now, so nothing is queued for them.
+        auto& kept = articles_[article->id()];
+        if (kept && article->standsFor(*kept))
+            continue;
         article->searchDownloads();
-        articles_[article->id()] = std::move(article);
+        kept = std::move(article);
     }
     if (const ListValue* sourceList = ServerList::member(list, "articlesources")) {
         if (!sourceList->IsArray())

@@ -48,8 +48,11 @@ bool DownloadManager::add(DownloadJob* job)
 
 bool DownloadManager::add(DownloadTarget target)
 {
-    const bool refused = !target.hasRequest() || target.requestAddress().size() < MinimumAddressLength
-        || target.local().isEmpty() || waitingPaths_.contains(target.localpath());
+    // A remote address has a scheme and a host, so it is never that short: only an install
+    // file's path is measured, sparing a URL's encoding per target.
+    const bool refused = !target.hasRequest()
+        || (!target.remote() && target.localSource().size() < MinimumAddressLength) || target.local().isEmpty()
+        || waitingPaths_.contains(target.localpath());
     if (refused)
         return false;
     ++waitingPaths_[target.localpath()];

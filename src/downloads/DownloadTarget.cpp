@@ -51,7 +51,9 @@ DownloadTarget::DownloadTarget(const QString& address, const QString& type, cons
         return;
     if (!prepareLocalSource(address))
         prepareRequest(address);
-    prepareLocalFile(address, fileName);
+    Place where = place(address, type, id, fileName);
+    local_ = std::move(where.local);
+    localpath_ = std::move(where.localpath);
 }
 
 QString DownloadTarget::decodeReferences(const QString& text)
@@ -137,16 +139,17 @@ void DownloadTarget::setRequestAddress(const QString& address)
         request_.limits(DownloadJob::FileBytes, DownloadJob::FileDeadlineMs);
 }
 
-void DownloadTarget::prepareLocalFile(const QString& address, const QString& fileName)
+DownloadTarget::Place DownloadTarget::place(
+    const QString& address, const QString& type, const QString& id, const QString& fileName)
 {
+    if (address.isEmpty())
+        return {};
     QString name = fileName.isEmpty() ? address.section('/', -1).section('?', 0, 0) : fileName + ".jpg";
     name.remove("%20");
-    if (!knownTypes().contains(type_) || !SafePath::isSafeElement(name)
-        || (!id_.isEmpty() && !SafePath::isSafeElement(id_)))
-        return;
-    const QString relative = type_ + '/' + (id_.isEmpty() ? QString() : id_ + '/') + name;
-    local_ = QDir::cleanPath(DataManager::instance().storage() + '/' + relative);
-    localpath_ = "../content/" + relative;
+    if (!knownTypes().contains(type) || !SafePath::isSafeElement(name) || (!id.isEmpty() && !SafePath::isSafeElement(id)))
+        return {};
+    const QString relative = type + '/' + (id.isEmpty() ? QString() : id + '/') + name;
+    return {QDir::cleanPath(DataManager::instance().storage() + '/' + relative), "../content/" + relative};
 }
 
 QString DownloadTarget::requestAddress() const

@@ -38,10 +38,17 @@ public:
     // Character references (&amp; &#38; &#x26; ...) as their characters; a bare "&" stays.
     static QString decodeReferences(const QString& text);
 
+    // The local file and page path a target of these would have, without settling its request;
+    // both empty when there is no safe one.
+    struct Place {
+        QString local;
+        QString localpath;
+    };
+    static Place place(const QString& address, const QString& type, const QString& id = {}, const QString& fileName = {});
+
 private:
     void prepareRequest(const QString& address);
     bool prepareLocalSource(const QString& address);
-    void prepareLocalFile(const QString& address, const QString& fileName);
     void setRequestAddress(const QString& address);
 
     QString type_;

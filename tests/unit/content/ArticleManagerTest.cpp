@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -359,4 +360,48 @@ TEST_F(ArticleManagerTest, PageFilesAreTheCompactDumpOfWhatTheyHoldAndAreNotRewr
     manager.writePageFiles();
     EXPECT_EQ(announced, QStringList()) << "nothing changed, nothing announced";
     EXPECT_EQ(QFileInfo(articles).lastModified(), modified);
+}
+
+TEST_F(ArticleManagerTest, AnUnchangedCompleteArticleWithEveryFilePresentKeepsItsRecordAndQueuesNothing)
+{
+    const auto server = [](const std::string& headline, const std::string& inlineImage) {
+        Json a = serverArticle(1, 1, 100, headline);
+        a["main"] = "<p><img src=\"http://h/" + inlineImage + "\"></p>";
+        a["images"] = {{"main", "http://h/a1.jpg"}, {"thumb", "t"}};
+        return articleList(Json::array({a}), Json::array({1}));
+    };
+    struct Case {
+        const char* what;
+        Json again;
+        std::function<void()> change;
+        bool kept;
+    };
+    const QString folder = articleFolder(1);
+    const Case cases[] = {
+        {"unchanged, every file present", server("h", "in.png"), [] {}, true},
+        {"its main image deleted", server("h", "in.png"), [&] { QFile::remove(folder + "/a1.jpg"); }, false},
+        {"its inline image deleted", server("h", "in.png"), [&] { QFile::remove(folder + "/in.png"); }, false},
+        {"another headline", server("other", "in.png"), [] {}, false},
+        {"another inline image", server("h", "new.png"), [] {}, false},
+        {"stored incomplete", server("h", "in.png"), [&] { manager.getArticleByID("1")->setComplete(false); }, false},
+    };
+    for (const Case& c : cases) {
+        manager.processArticles(JsonText::dump(server("h", "in.png")));
+        completeAll();
+        for (const char* file : {"/a1.jpg", "/in.png"})
+            TestFiles::write(folder + file, "x");
+        const auto before = manager.getArticleByID("1");
+        c.change();
+        jobs.jobs.clear();
+        EXPECT_EQ(manager.processArticles(JsonText::dump(c.again)), "") << c.what;
+        const auto after = manager.getArticleByID("1");
+        EXPECT_EQ(after == before, c.kept) << c.what;
+        EXPECT_EQ(after->complete(), c.kept) << c.what;
+        EXPECT_EQ(jobs.jobs.empty(), c.kept) << c.what;
+        if (!c.kept)
+            EXPECT_EQ(jobs.paths().size(), 2) << c.what << ": the main and the inline image";
+        EXPECT_EQ(QString::fromStdString(after->images()["main"].get<std::string>()), "../content/images/articles/1/a1.jpg")
+            << c.what;
+        EXPECT_TRUE(after->main().contains("../content/images/articles/1/")) << c.what;
+    }
 }
