@@ -12,9 +12,40 @@
 #include "platform/Folders.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Whether every file is there. An article's files share one folder: it is opened once, so each
+// check walks one name rather than the whole path (a large store checks tens of thousands).
+bool allPresent(const QStringList& files)
+{
+    if (files.isEmpty())
+        return true;
+    const qsizetype slash = files.first().lastIndexOf('/');
+    const QString folder = files.first().left(slash + 1);
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    bool all = true;
+    for (const QString& file : files) {
+        struct stat info;
+        all = file.startsWith(folder) && file.indexOf('/', folder.size()) < 0
+            ? ::fstatat(dir, QFile::encodeName(file.mid(folder.size())).constData(), &info, 0) == 0
+            : QFileInfo::exists(file);
+        if (!all)
+            break;
+    }
+    ::close(dir);
+    return all;
+}
+}
 
 ArticleData::ArticleData(qint64 made) : date_(made) {}
 
@@ -102,13 +133,15 @@ bool ArticleData::standsFor(const ArticleData& stored) const
         return false;
     ArticleData placed = *this;
     const QString owner = QString::number(id_);
-    bool present = true;
+    bool placeable = true;
+    QStringList files;
     placed.localise([&](const QString& address) {
         DownloadTarget::Place where = DownloadTarget::place(address, DownloadJob::ARTICLE, owner);
-        present = present && !where.local.isEmpty() && QFileInfo::exists(where.local);
+        placeable = placeable && !where.local.isEmpty();
+        files << where.local;
         return where.localpath;
     });
-    return present && placed.main_ == stored.main_ && placed.images_ == stored.images_;
+    return placeable && placed.main_ == stored.main_ && placed.images_ == stored.images_ && allPresent(files);
 }
 
 bool ArticleData::checkFiles() const
