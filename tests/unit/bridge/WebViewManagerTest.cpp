@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 
 #include "core/EnvironmentData.h"
+#include "core/PageFiles.h"
 #include "shell/MainView.h"
 #include "templates/HTMLManager.h"
 
@@ -275,4 +276,83 @@ TEST_F(WebViewManagerTest, DialogClosesAreAnnouncedOnlyOnceListeningStarted)
     EXPECT_EQ(closed, QList<int>{DialogCodes::MAGAZINE_DOWNLOAD});
 }
 
+}
+
+// The start page made under the advertisement: held, its web view draws concealed at its place.
+class HeldPage : public BridgeFixture {
+protected:
+    HeldPage()
+    {
+        QObject::connect(&EnvironmentData::instance(), &EnvironmentData::pushCheckRequested, [this] { ++pushChecks; });
+        host.hold();
+        view->addedToStage();
+        web = platform.webViews.last();
+    }
+
+    HTMLView* view = page({{"data", "home"}});
+    FakeWebView* web = nullptr;
+    int pushChecks = 0;
+};
+
+TEST_F(HeldPage, DrawsConcealedAtItsPlaceWithNoWaitDialogAndLoadsOnlyWhenOpened)
+{
+    EXPECT_EQ(host.html(), view);
+    EXPECT_TRUE(web->concealed);
+    EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
+    EXPECT_TRUE(web->loads.isEmpty());
+    EXPECT_FALSE(waitOpen());
+
+    host.openHeld();
+    host.openHeld();
+    EXPECT_EQ(web->loads, QStringList{HTMLManager::instance().getPath("home")}) << "once";
+    // The page's own calls while it draws unseen.
+    host.waitLoading(true);
+    web->finish(web->loads.last());
+    host.loadingComplete();
+    platform.scheduler.advance(WebViewManager::UNCOVER_MS);
+    EXPECT_FALSE(waitOpen());
+    EXPECT_TRUE(web->concealed);
+    EXPECT_EQ(pushChecks, 0) << "the opt-in waits for the page to be seen";
+
+    host.release();
+    EXPECT_FALSE(web->concealed);
+    EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
+    EXPECT_FALSE(waitOpen());
+    EXPECT_EQ(pushChecks, 1);
+    host.release();
+    EXPECT_EQ(pushChecks, 1);
+}
+
+TEST_F(HeldPage, ReleasedBeforeItHasDrawnItLoadsAndShowsAsAnyPageDoes)
+{
+    host.release();
+    EXPECT_EQ(web->loads, QStringList{HTMLManager::instance().getPath("home")});
+    EXPECT_TRUE(waitOpen());
+    EXPECT_TRUE(web->concealed) << "until the page draws or the uncover is due";
+    host.loadingComplete();
+    EXPECT_FALSE(web->concealed);
+    EXPECT_FALSE(waitOpen());
+}
+
+TEST_F(HeldPage, FilesRewrittenBeforeItHasDrawnLoadItAgainAndAfterwardsReachItAsOnScreen)
+{
+    const QString address = HTMLManager::instance().getPath("home");
+    const QString articles = platform.folders.storage() + "/content/articles.json";
+    PageFiles::instance().changed(articles);
+    platform.scheduler.advance(0);
+    EXPECT_TRUE(web->loads.isEmpty()) << "not opened: it will read them when it loads";
+
+    host.openHeld();
+    web->finish(address);
+    PageFiles::instance().changed(articles);
+    platform.scheduler.advance(0);
+    EXPECT_EQ(web->loads, (QStringList{address, address}));
+    EXPECT_TRUE(web->scripts.isEmpty());
+
+    host.loadingComplete();
+    PageFiles::instance().changed(articles);
+    platform.scheduler.advance(0);
+    EXPECT_EQ(web->loads.size(), 2);
+    ASSERT_EQ(web->scripts.size(), 1);
+    EXPECT_TRUE(web->scripts[0].contains("Leafdeck.refresh")) << web->scripts[0].toStdString();
 }
