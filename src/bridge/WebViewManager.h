@@ -53,7 +53,8 @@ public:
     void waitLoading(bool home);
 
     // The start page is made under the advertisement: while held, the page view given the screen
-    // stays off it, shows no wait dialog, loads only on openHeld() and ends its load on release().
+    // draws concealed at its place, shows no wait dialog, loads only on openHeld() and ends its
+    // load on release().
     // Page files rewritten before it has drawn load it again; after, they reach it as on screen.
     void hold();
     bool held() const { return held_; }
