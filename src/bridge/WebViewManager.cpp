@@ -156,11 +156,15 @@ void WebViewManager::openHeld()
         html_->open();
 }
 
+bool WebViewManager::drawingHeld() const { return held_ && html_ && html_->opened() && !loadedWhileHeld_; }
+
 void WebViewManager::release()
 {
     if (!held_)
         return;
     held_ = false;
+    if (!changedPageFiles_.isEmpty())
+        tellPageOfFiles();
     if (!html_)
         return;
     if (loadedWhileHeld_) {
@@ -273,6 +277,8 @@ void WebViewManager::loadingComplete()
     // Held: the page has drawn under the advertisement; its load ends as it comes on screen.
     if (held_) {
         loadedWhileHeld_ = true;
+        if (!changedPageFiles_.isEmpty())
+            tellPageOfFiles();
         return;
     }
     if (homeLoading_)
@@ -346,12 +352,11 @@ bool WebViewManager::showsLocalPage() const
 
 void WebViewManager::tellPageOfFiles()
 {
-    const QStringList files = std::exchange(changedPageFiles_, {});
-    // A held page that has not drawn yet may have read the files before: it loads again, whole.
-    if (held_ && html_ && html_->web() && html_->opened() && !loadedWhileHeld_) {
-        html_->web()->load(html_->address());
+    // A held page hears of them once it has drawn: a refresh while it renders for the first time
+    // could be overtaken by that render of the files as they were.
+    if (drawingHeld())
         return;
-    }
+    const QStringList files = std::exchange(changedPageFiles_, {});
     if (!showsLocalPage())
         return;
     const QDir from = QFileInfo(QUrl(location()).toLocalFile()).dir();

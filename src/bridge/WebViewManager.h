@@ -55,7 +55,7 @@ public:
     // The start page is made under the advertisement: while held, the page view given the screen
     // draws concealed at its place, shows no wait dialog, loads only on openHeld() and ends its
     // load on release().
-    // Page files rewritten before it has drawn load it again; after, they reach it as on screen.
+    // Page files rewritten while it draws reach it (Leafdeck.refresh) once it has drawn.
     void hold();
     bool held() const { return held_; }
     // The page files of this launch are written: the held page view loads.
@@ -112,6 +112,7 @@ private:
     void checkHomeButton(const QString& address);
     void showWaitDialog();
     void present();
+    bool drawingHeld() const;
     void place();
     void setLength(double& field, double value, void (WebViewManager::*changed)());
     void tellPageOfFiles();

@@ -334,25 +334,37 @@ TEST_F(HeldPage, ReleasedBeforeItHasDrawnItLoadsAndShowsAsAnyPageDoes)
     EXPECT_FALSE(waitOpen());
 }
 
-TEST_F(HeldPage, FilesRewrittenBeforeItHasDrawnLoadItAgainAndAfterwardsReachItAsOnScreen)
+TEST_F(HeldPage, FilesRewrittenWhileItDrawsReachItOnceItHasDrawnAndNeverRestartIt)
 {
     const QString address = HTMLManager::instance().getPath("home");
     const QString articles = platform.folders.storage() + "/content/articles.json";
     PageFiles::instance().changed(articles);
     platform.scheduler.advance(0);
-    EXPECT_TRUE(web->loads.isEmpty()) << "not opened: it will read them when it loads";
-
     host.openHeld();
     web->finish(address);
-    PageFiles::instance().changed(articles);
-    platform.scheduler.advance(0);
-    EXPECT_EQ(web->loads, (QStringList{address, address}));
-    EXPECT_TRUE(web->scripts.isEmpty());
+    EXPECT_TRUE(web->scripts.isEmpty()) << "written before it loaded: it reads them as it loads";
 
-    host.loadingComplete();
     PageFiles::instance().changed(articles);
     platform.scheduler.advance(0);
-    EXPECT_EQ(web->loads.size(), 2);
+    EXPECT_TRUE(web->scripts.isEmpty()) << "told while it renders, its first render could overtake the refresh";
+    host.loadingComplete();
     ASSERT_EQ(web->scripts.size(), 1);
-    EXPECT_TRUE(web->scripts[0].contains("Leafdeck.refresh")) << web->scripts[0].toStdString();
+    EXPECT_TRUE(web->scripts[0].contains(R"(Leafdeck.refresh(["../content/articles.json"]))")) << web->scripts[0].toStdString();
+
+    PageFiles::instance().changed(articles);
+    platform.scheduler.advance(0);
+    EXPECT_EQ(web->scripts.size(), 2) << "drawn: told as on screen";
+    EXPECT_EQ(web->loads, QStringList{address});
+}
+
+TEST_F(HeldPage, FilesRewrittenWhileItDrawsReachItWhenReleasedFirst)
+{
+    host.openHeld();
+    web->finish(HTMLManager::instance().getPath("home"));
+    PageFiles::instance().changed(platform.folders.storage() + "/content/social.json");
+    platform.scheduler.advance(0);
+    EXPECT_TRUE(web->scripts.isEmpty());
+    host.release();
+    ASSERT_EQ(web->scripts.size(), 1);
+    EXPECT_TRUE(web->scripts[0].contains("../content/social.json"));
 }
