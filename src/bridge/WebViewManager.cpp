@@ -71,10 +71,13 @@ void WebViewManager::place()
 {
     if (!html_)
         return;
-    // Held, the page draws at its place unseen, so it shows whole the moment it is released.
+    // Held, the page takes its place unseen once it has drawn, so it shows whole the moment it
+    // is released; placed while it loads, each of its frames would redraw the window (measured:
+    // a start page 115 ms later).
     if (NativeWebView* current = web())
         current->setConcealed(held_);
-    WebViewHelper::viewPort(web(), covered_ ? QRect() : viewport_);
+    const bool away = covered_ || (held_ && !loadedWhileHeld_);
+    WebViewHelper::viewPort(web(), away ? QRect() : viewport_);
 }
 
 void WebViewManager::setCovered(bool covered)
@@ -277,6 +280,7 @@ void WebViewManager::loadingComplete()
     // Held: the page has drawn under the advertisement; its load ends as it comes on screen.
     if (held_) {
         loadedWhileHeld_ = true;
+        place();
         if (!changedPageFiles_.isEmpty())
             tellPageOfFiles();
         return;

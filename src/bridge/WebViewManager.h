@@ -53,8 +53,8 @@ public:
     void waitLoading(bool home);
 
     // The start page is made under the advertisement: while held, the page view given the screen
-    // draws concealed at its place, shows no wait dialog, loads only on openHeld() and ends its
-    // load on release().
+    // takes its place concealed once it has drawn, shows no wait dialog, loads only on openHeld()
+    // and ends its load on release().
     // Page files rewritten while it draws reach it (Leafdeck.refresh) once it has drawn.
     void hold();
     bool held() const { return held_; }

@@ -294,11 +294,11 @@ protected:
     int pushChecks = 0;
 };
 
-TEST_F(HeldPage, DrawsConcealedAtItsPlaceWithNoWaitDialogAndLoadsOnlyWhenOpened)
+TEST_F(HeldPage, TakesItsPlaceConcealedOnceDrawnWithNoWaitDialogAndLoadsOnlyWhenOpened)
 {
     EXPECT_EQ(host.html(), view);
     EXPECT_TRUE(web->concealed);
-    EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
+    EXPECT_EQ(web->rect, QRect(0, 0, 0, 2)) << "not placed while it loads";
     EXPECT_TRUE(web->loads.isEmpty());
     EXPECT_FALSE(waitOpen());
 
@@ -312,6 +312,7 @@ TEST_F(HeldPage, DrawsConcealedAtItsPlaceWithNoWaitDialogAndLoadsOnlyWhenOpened)
     platform.scheduler.advance(WebViewManager::UNCOVER_MS);
     EXPECT_FALSE(waitOpen());
     EXPECT_TRUE(web->concealed);
+    EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
     EXPECT_EQ(pushChecks, 0) << "the opt-in waits for the page to be seen";
 
     host.release();
