@@ -66,5 +66,6 @@ private:
     bool showExternal_ = false;
     bool hasBack_ = false;
     bool opened_ = false;
+    QString reported_; // the address of the web view's last location report
     QPointer<NativeWebView> web_;
 };
