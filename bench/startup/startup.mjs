@@ -79,9 +79,11 @@ function launch(storage, settings, { page = true } = {}) {
   return timeLines(APP, args, (e, at) => {
     if (e.event === 'advertisement' && at.advertisement === undefined) { at.advertisement = at.now; at.adTime = e.time; }
     if (e.event === 'startupComplete' && at.complete === undefined) at.complete = at.now;
-    // The start page: the first page a view finishes once start-up is complete.
-    if (e.event === 'pageLoaded' && at.complete !== undefined && at.pageLoaded === undefined) at.pageLoaded = at.now;
-    return page ? at.pageLoaded !== undefined : at.complete !== undefined;
+    // The start page: the first page a view finishes. It may load under the advertisement; it is
+    // on screen once start-up is complete, so it counts at the later of the two.
+    if (e.event === 'pageLoaded' && at.pageLoaded === undefined) at.pageLoaded = at.now;
+    if (at.complete !== undefined && at.pageLoaded !== undefined) at.pageShown = Math.max(at.complete, at.pageLoaded);
+    return page ? at.pageShown !== undefined : at.complete !== undefined;
   });
 }
 
@@ -202,8 +204,8 @@ function report(set, kind, results) {
       note: 'start-up complete was not reported' });
   }
   // What the player waits for: the start page on screen, less the advertisement's own time.
-  const pages = results.filter((r) => r.pageLoaded !== undefined)
-    .map((r) => r.pageLoaded - (r.advertisement !== undefined && r.complete !== undefined ? r.complete - r.advertisement : 0));
+  const pages = results.filter((r) => r.pageShown !== undefined)
+    .map((r) => r.pageShown - (r.advertisement !== undefined && r.complete !== undefined ? r.complete - r.advertisement : 0));
   if (pages.length) {
     const m = median(pages);
     const goal = later ? PAGE_GOALS[set] : null;
