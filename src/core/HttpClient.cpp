@@ -5,8 +5,11 @@
 #include <QDeadlineTimer>
 #include <QNetworkRequest>
 
+#include <limits>
+
 namespace {
 constexpr const char* OverLimit = "tarvelOverLimit";
+constexpr qint64 ReadBufferSlackBytes = 1 << 20;
 
 // Ends the reply on the next pass of its thread's loop: an abort inside its own signal would
 // finish it under the readers still connected to that signal.
@@ -82,6 +85,10 @@ void HttpClient::limit(QNetworkReply* reply, const HttpRequest& request)
     const qint64 cap = request.maxBytes;
     const int ms = request.deadlineMs;
     const QDeadlineTimer deadline(ms);
+    // Qt's network thread reads on while this thread is busy; bound what it may hold for the
+    // checks below, with room past the cap, as it hands data over in whole chunks.
+    if (cap < std::numeric_limits<qint64>::max() / 2)
+        reply->setReadBufferSize(2 * cap + ReadBufferSlackBytes);
     const auto check = [reply, cap, ms, deadline](qint64 bytes) {
         if (bytes > cap)
             endOver(reply, QStringLiteral("answer larger than %1 bytes").arg(cap));
