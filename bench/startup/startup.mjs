@@ -187,6 +187,24 @@ function launch(storage, settings, limitMs, { page = true, first = false } = {})
   });
 }
 
+// A launch that runs its course: until its content queue has completed and its start page has
+// loaded, and a few seconds more for the files it writes after them.
+function seedLaunch(storage, settings, limitMs) {
+  const app = spawn(APP, ['--headless', '--run-for', String(Math.ceil(limitMs / 1000)), '--settings', settings,
+    '--storage', storage, '--documents', join(work, 'documents')], { stdio: ['ignore', 'pipe', 'ignore'] });
+  let rest = '', queue = false, page = false, timer = null;
+  app.stdout.on('data', (chunk) => {
+    const lines = (rest + chunk).split('\n');
+    rest = lines.pop();
+    for (const line of lines) {
+      queue ||= line.includes('"contentQueueCompleted"');
+      page ||= line.includes('"pageLoaded"');
+      if (queue && page && !timer) timer = setTimeout(() => app.kill('SIGTERM'), 5000);
+    }
+  });
+  return new Promise((resolve) => app.on('exit', () => { clearTimeout(timer); resolve(); }));
+}
+
 // The empty web-view app, to its page's load.
 function floorView() {
   return timeLines(FLOOR, ['--webview', TINY_PAGE], (e, at) => {
@@ -372,12 +390,7 @@ async function contentSet(set, slug, articles, limitMs) {
     for (let i = 0; i < runs; i++) rmSync(join(work, `first-${slug}-${i}`), { recursive: true, force: true });
 
     const seed = join(work, `seed-${slug}`);
-    const done = Math.max(medianOf(first, 'queue') || 0, medianOf(first, 'complete') || 0) || limitMs;
-    await new Promise((resolve) => {
-      const app = spawn(APP, ['--headless', '--run-for', String(Math.max(12, Math.ceil(done / 1000) + 8)),
-        '--settings', settings, '--storage', seed, '--documents', join(work, 'documents')], { stdio: 'ignore' });
-      app.on('exit', resolve);
-    });
+    await seedLaunch(seed, settings, limitMs);
     const later = await series(origin, (i) => {
       const storage = join(work, `later-${slug}-${i}`);
       rmSync(storage, { recursive: true, force: true });
