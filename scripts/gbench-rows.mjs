@@ -21,7 +21,8 @@ for (const b of medians) {
   const r = { bench: area, figure: plain(b.run_name).replace(/^BM_/, ''), median: ms(b), unit: 'ms', runs: runs(b.run_name) };
   if (base) Object.assign(r, { baseline: base.label || 'baseline', baselineMedian: ms(base), ratio: ms(b) / ms(base) });
   else if (typeof b.curl_s === 'number') Object.assign(r, { baseline: 'curl ×10', baselineMedian: b.curl_s * 1e3, ratio: ms(b) / (b.curl_s * 1e3) });
-  const extra = Object.entries(b).filter(([k, v]) => typeof v === 'number' && !['real_time', 'cpu_time', 'iterations', 'repetitions', 'repetition_index', 'threads', 'family_index', 'per_family_instance_index', 'curl_s', 'app_vs_curl', 'items_per_second', 'bytes_per_second'].includes(k));
+  // Counters of the figure and of its baseline go into the note.
+  const extra = [b, base].filter(Boolean).flatMap((x) => Object.entries(x)).filter(([k, v]) => typeof v === 'number' && !['real_time', 'cpu_time', 'iterations', 'repetitions', 'repetition_index', 'threads', 'family_index', 'per_family_instance_index', 'curl_s', 'app_vs_curl', 'items_per_second', 'bytes_per_second'].includes(k));
   if (extra.length) r.note = extra.map(([k, v]) => `${k} ${Number.isInteger(v) ? v : v.toFixed(1)}`).join(', ');
   console.log(JSON.stringify(r));
 }

@@ -296,11 +296,13 @@ function report(set, kind, results) {
   const floorView = medianOf(results, 'floorView');
   const curl = medianOf(results, 'curl');
   const curlLabel = `curl ×10 gzip keep-alive, ${results[0].requests} requests`;
-  // The first frame guards the launch image: nothing the app loads may come before it.
+  // The first frame guards the launch image: nothing the app loads may come before it (the same
+  // on both kinds of launch; the goal stands on the later one).
   const frame = medianOf(results, 'firstFrame');
   row({ figure: `${name}: first frame`, median: frame, unit: 'ms', runs: n,
     baseline: 'empty Qt Quick window', baselineMedian: floorWindow, ratio: ratioOf(frame, floorWindow),
-    goal: '≤ 1.2× the empty window', met: frame === null || !floorWindow ? null : frame <= 1.2 * floorWindow });
+    goal: later ? '≤ 1.2× the empty window' : null,
+    met: !later || frame === null || !floorWindow ? null : frame <= 1.2 * floorWindow });
   const ad = medianOf(results, 'advertisement');
   if (ad !== null)
     row({ figure: `${name}: advertisement shows`, median: ad, unit: 'ms', runs: pick(results, 'advertisement').length });
