@@ -80,7 +80,8 @@ function statFields(pid) {
 }
 
 // The process and its descendants (the web engine's zygote, renderers, GPU and utility
-// processes), from every process's parent as /proc shows it.
+// processes), from every process's parent as /proc shows it (a scan of every process: about 5 ms
+// here).
 function processTree(pid) {
   const children = new Map();
   for (const name of readdirSync('/proc')) {
@@ -119,12 +120,13 @@ function treeCpuMs(tree) {
 }
 
 // The peak PSS of a process tree while it runs, sampled every 50 ms and once more at the end. The
-// tree is looked up at every sample of the first second, when the web engine starts its
-// processes, and at every fifth after that (a scan of /proc costs a few ms).
+// tree is looked up again at every second sample of the first second, when the web engine starts
+// its processes, and at every tenth after that, so the scans keep to a few percent of the bench's
+// thread, which also times the app's lines.
 function memorySampler(pid) {
   let tree = [pid], peak = 0, n = 0;
   const sample = (fresh) => {
-    if (fresh || n < 20 || n % 5 === 0) tree = processTree(pid);
+    if (fresh || (n < 20 ? n % 2 === 0 : n % 10 === 0)) tree = processTree(pid);
     n++;
     peak = Math.max(peak, treePss(tree));
   };
