@@ -215,10 +215,14 @@ function floorView() {
   });
 }
 
+// An admin call; one the server refuses ends the bench, so no figure stands on a fault or a log
+// that was never set.
 async function call(origin, method, path, body) {
-  const r = await fetch(origin + path, { method, headers: { 'X-Admin-Token': ADMIN_TOKEN },
+  const r = await fetch(origin + path, { method,
+    headers: { 'X-Admin-Token': ADMIN_TOKEN, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
     ...(body === undefined ? {} : { body: JSON.stringify(body) }) });
-  return r.ok && method === 'GET' ? r.json() : null;
+  if (!r.ok) throw new Error(`demo server: ${method} ${path}: ${r.status} ${await r.text()}`);
+  return method === 'GET' ? r.json() : null;
 }
 
 // The GETs the server answered since the last clear, as a curl configuration.
