@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the demo server on a free loopback port and the app against it, in a window.
 # Without a display the app runs headless on Qt's offscreen platform, prints what a person
-# would see and writes screenshots of the launch image, the advertisement and the start tab.
+# would see and writes screenshots of the launch image, the advertisement and the start tab;
+# with --script FILE it runs the window offscreen and the script taps through it.
 # Extra arguments go to the app.
 set -euo pipefail
 BUILD="$1"; shift
@@ -9,19 +10,29 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 WORK="$(mktemp -d /tmp/tarvel-demo.XXXXXX)"
 SERVER_LOG="$WORK/server.log"
 
-# The package is published as in a production build: a key pair made for this run by
-# tarvel-package, the lists signed by it in a copy of the server's data, the public half into
-# the app's settings. The server still signs the template archives it packs on the fly.
+# Everything the app checks is published as in a production build, by tarvel-package in a copy
+# of the server's data: a key pair made for this run (kept outside the served folder), the
+# template folder packed into its archive, then the package lists, the template archive and the
+# magazine issues signed. The server signs nothing: it serves what was published. The public
+# half goes into the app's settings.
 DATA="$WORK/data"
 cp -r "$ROOT/server/data" "$DATA"
-PACKAGE_KEY="$("$BUILD/tools/package/tarvel-package" keygen "$WORK")"
-for list in "$DATA/package" "$DATA/package/debug"; do
-  "$BUILD/tools/package/tarvel-package" sign --key "$WORK/package-key.pem" "$list" 2>>"$WORK/publish.log" >/dev/null
+TOOL="$BUILD/tools/package/tarvel-package"
+PUBLISH_LOG="$WORK/publish.log"
+PACKAGE_KEY="$("$TOOL" keygen "$WORK")"
+publish() { "$TOOL" "$@" >>"$PUBLISH_LOG" 2>&1 || { echo "publishing failed (tarvel-package $1): see $PUBLISH_LOG" >&2; exit 1; }; }
+for template in "$DATA"/app/templates/*/; do
+  if [ -d "$template" ]; then publish pack "$template" "${template%/}.zip"; fi
 done
+publish sign --key "$WORK/package-key.pem" "$DATA/package" \
+  --archives "$DATA/app/templates" --archives "$DATA/magazines/issues"
+publish sign --key "$WORK/package-key.pem" "$DATA/package/debug"
+publish verify --public-key "$WORK/package-key.pub" "$DATA/package" \
+  --archives "$DATA/app/templates" --archives "$DATA/magazines/issues"
 # The admin routes (/admin/*) answer only requests that carry this token in X-Admin-Token.
 ADMIN_TOKEN="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
 "$BUILD/server/tarvel-demo-server" --port 0 --data "$DATA" --db "$WORK/accounts.db" \
-  --admin-token "$ADMIN_TOKEN" --package-key "$WORK/package-key.pem" >"$SERVER_LOG" 2>&1 &
+  --admin-token "$ADMIN_TOKEN" >"$SERVER_LOG" 2>&1 &
 SERVER_PID=$!
 trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
 for _ in $(seq 100); do grep -q listening "$SERVER_LOG" && break; sleep 0.05; done
@@ -31,7 +42,7 @@ echo "admin token: $ADMIN_TOKEN (send a notification: curl -H 'X-Admin-Token: $A
 
 sed -e "s|http://127.0.0.1:8080|$ORIGIN|g" -e "s|\"packageKey\": *\"\"|\"packageKey\": \"$PACKAGE_KEY\"|" \
   "$BUILD/app/bundle/settings.json" >"$WORK/settings.json"
-[ -n "$PACKAGE_KEY" ] && echo "template package signed with a fresh Ed25519 key (public half: $PACKAGE_KEY)"
+echo "published with tarvel-package: package lists, template archive and magazine issues signed with a fresh Ed25519 key (public half: $PACKAGE_KEY; log: $PUBLISH_LOG)"
 ARGS=(--settings "$WORK/settings.json" --storage "$WORK/storage" --documents "$WORK/documents")
 
 # One JSON line of the headless app → what a person would see.
@@ -57,7 +68,14 @@ narrate() {
   done
 }
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+SCRIPTED=no
+for arg in "$@"; do [ "$arg" = --script ] && SCRIPTED=yes; done
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "$SCRIPTED" = yes ]; then
+  echo "no display: the script runs the window on the offscreen platform for at most ${DEMO_SECONDS:-120} s"
+  echo "(the app's own diagnostics go to $WORK/app.log)"
+  QT_QPA_PLATFORM=offscreen "$BUILD/app/tarvel-app" "${ARGS[@]}" --run-for "${DEMO_SECONDS:-120}" "$@" 2>"$WORK/app.log" | narrate \
+    || echo "the script stopped: see $WORK/app.log"
+elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   SHOTS="$WORK/screenshots"
   echo "no display: running headless on the offscreen platform for ${DEMO_SECONDS:-20} s"
   ARGS+=(--headless --run-for "${DEMO_SECONDS:-20}" --screenshot-dir "$SHOTS")
@@ -74,4 +92,7 @@ if [ -d "$WORK/storage/html" ]; then
   echo "working copy of the templates: $(find "$WORK/storage/html" -type f | wc -l) files in $WORK/storage/html"
   [ -f "$WORK/storage/html/css/custom.css" ] && echo "  with this build's custom.css from the package server"
 fi
+for issue in "$WORK/storage/magazines"/*/; do
+  [ -f "$issue/data.json" ] && echo "magazine issue on the device: $(basename "$issue") (its archive's signature checked)"
+done
 echo "storage folder: $WORK/storage"

@@ -1,11 +1,7 @@
 #include "AppAuth.h"
 #include "DemoServer.h"
-#include "PackageSigner.h"
 #include "Routes.h"
-
-#include <archive.h>
-#include <archive_entry.h>
-#include <openssl/evp.h>
+#include "TemplateArchive.h"
 
 #include <fstream>
 #include <sstream>
@@ -53,7 +49,7 @@ bool packshotAuthorised(const DemoServer& server, const httplib::Request& req)
     return req.get_header_value("Authorization") == expected;
 }
 
-struct TemplateArchive {
+struct ServedArchive {
     std::string bytes;
     long long modified = 0; // seconds since the epoch
 };
@@ -64,52 +60,31 @@ long long seconds(fs::file_time_type time)
     return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
-// "<name>.zip" of the templates folder as it is, or else a zip built from the folder "<name>/".
-std::optional<TemplateArchive> templateArchive(const DemoServer& server, const std::string& name)
+// "<name>.zip" of the templates folder as it was published, or else the folder "<name>/" packed
+// as tarvel-package packs it: an unsigned build's tests and page runs serve the sample folder.
+std::optional<ServedArchive> templateArchive(const DemoServer& server, const std::string& name)
 {
     std::error_code ec;
     const fs::path file = server.resolve(fs::path("app/templates") / (name + ".zip"));
     if (!file.empty() && fs::is_regular_file(file, ec))
-        return TemplateArchive{readFile(file), seconds(fs::last_write_time(file, ec))};
+        return ServedArchive{readFile(file), seconds(fs::last_write_time(file, ec))};
     const fs::path folder = server.resolve(fs::path("app/templates") / name);
     if (folder.empty() || !fs::is_directory(folder, ec))
         return std::nullopt;
-
-    TemplateArchive result;
-    archive* out = archive_write_new();
-    archive_write_set_format_zip(out);
-    archive_write_set_bytes_in_last_block(out, 1); // no block padding after the zip's end
-    archive_write_open(out, &result.bytes, nullptr,
-        [](archive*, void* target, const void* buffer, size_t length) -> la_ssize_t {
-            static_cast<std::string*>(target)->append(static_cast<const char*>(buffer), length);
-            return la_ssize_t(length);
-        },
-        nullptr);
-    for (const auto& item : fs::recursive_directory_iterator(folder)) {
-        if (!item.is_regular_file())
-            continue;
-        const std::string content = readFile(item.path());
-        const long long modified = seconds(item.last_write_time());
-        result.modified = std::max(result.modified, modified);
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, fs::relative(item.path(), folder).generic_string().c_str());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, la_int64_t(content.size()));
-        archive_entry_set_mtime(entry, time_t(modified), 0);
-        archive_write_header(out, entry);
-        archive_write_data(out, content.data(), content.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(out);
-    archive_write_free(out);
+    auto bytes = TemplateArchive::pack(folder);
+    if (!bytes)
+        return std::nullopt;
+    ServedArchive result{std::move(*bytes)};
+    for (const auto& item : fs::recursive_directory_iterator(folder, ec))
+        if (item.is_regular_file(ec))
+            result.modified = std::max(result.modified, seconds(item.last_write_time(ec)));
     return result;
 }
 
 }
 
 // The application data, its assets and packshot, the template check and archive, the downloads list.
-void registerAppRoutes(DemoServer& server, const std::optional<PackageSigner>& signer)
+void registerAppRoutes(DemoServer& server)
 {
     server.route("GET", R"(/data/live/[^/]+/api/applications/([^/]+)\.json)",
         [&server](const httplib::Request& req, httplib::Response& res) {
@@ -148,17 +123,7 @@ void registerAppRoutes(DemoServer& server, const std::optional<PackageSigner>& s
         }
         res.set_content(archive->bytes, "application/zip");
     });
-    // A signature file beside the archive is served as it is; else the server's key signs the archive.
-    server.route("GET", R"(/data/live/[^/]+/templates/([^/]+)\.zip\.sig)",
-        [&server, signer](const httplib::Request& req, httplib::Response& res) {
-            const std::string name = req.matches[1];
-            std::error_code ec;
-            const fs::path file = server.resolve(fs::path("app/templates") / (name + ".zip.sig"));
-            const auto archive = templateArchive(server, name);
-            if ((!file.empty() && fs::is_regular_file(file, ec)) || !signer || !archive) {
-                server.sendFile(res, fs::path("app/templates") / (name + ".zip.sig"));
-                return;
-            }
-            res.set_content(signer->sign(archive->bytes), "text/plain");
-        });
+    server.route("GET", R"(/data/live/[^/]+/templates/([^/]+\.zip\.sig))", [&server](const httplib::Request& req, httplib::Response& res) {
+        server.sendFile(res, fs::path("app/templates") / req.matches[1].str());
+    });
 }

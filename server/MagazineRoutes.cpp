@@ -1,5 +1,4 @@
 #include "DemoServer.h"
-#include "PackageSigner.h"
 #include "Routes.h"
 
 #include <fstream>
@@ -28,28 +27,15 @@ void sendWithOrigin(const DemoServer& server, httplib::Response& res, const std:
 
 }
 
-// The newsstand, issue details, issue archives and covers, and the downloadable items.
-void registerMagazineRoutes(DemoServer& server, const std::optional<PackageSigner>& signer)
+// The newsstand, issue details, issue archives (their ".sig" beside them as published) and covers,
+// and the downloadable items.
+void registerMagazineRoutes(DemoServer& server)
 {
     server.route("GET", R"(/data/leafdeck/api/newsstands/[^/]+\.json)", [&server](const httplib::Request&, httplib::Response& res) {
         sendWithOrigin(server, res, "magazines/newsstand.json");
     });
     server.route("GET", R"(/data/leafdeck/api/issues/([^/]+)\.json)", [&server](const httplib::Request& req, httplib::Response& res) {
         sendWithOrigin(server, res, std::filesystem::path("magazines/issues") / req.matches[1].str() / "details.json");
-    });
-    // A signature file beside the archive is served as it is; else the server's key signs the file.
-    server.route("GET", R"(/data/magazines/issues/(.+)\.sig)", [&server, signer](const httplib::Request& req, httplib::Response& res) {
-        const std::filesystem::path relative = std::filesystem::path("magazines/issues") / req.matches[1].str();
-        const std::filesystem::path stored = server.resolve(relative.string() + ".sig"), file = server.resolve(relative);
-        std::error_code ec;
-        std::ifstream in(file, std::ios::binary);
-        if ((!stored.empty() && std::filesystem::is_regular_file(stored, ec)) || !signer || file.empty() || !in) {
-            server.sendFile(res, relative.string() + ".sig");
-            return;
-        }
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        res.set_content(signer->sign(bytes.str()), "text/plain");
     });
     server.route("GET", R"(/data/magazines/issues/(.+))", [&server](const httplib::Request& req, httplib::Response& res) {
         server.sendFile(res, std::filesystem::path("magazines/issues") / req.matches[1].str());

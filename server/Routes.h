@@ -1,9 +1,6 @@
 #pragma once
 
-#include <optional>
-
 class DemoServer;
-class PackageSigner;
 
 // Each module serves one part of the server interface from the data folder.
 void registerCoreRoutes(DemoServer& server);
@@ -11,9 +8,7 @@ void registerAccountRoutes(DemoServer& server);
 void registerTwitterRoutes(DemoServer& server);
 void registerPushRoutes(DemoServer& server);
 void registerContentRoutes(DemoServer& server);
-// Signs the package list when the server was given a private key.
-void registerPackageRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);
-// Signs the template archive like the package list when the server was given a private key.
-void registerAppRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);
-// Signs issue archives like the package list when the server was given a private key.
-void registerMagazineRoutes(DemoServer& server, const std::optional<PackageSigner>& signer);
+// The server signs nothing: lists, archives and their ".sig" files are served as published.
+void registerPackageRoutes(DemoServer& server);
+void registerAppRoutes(DemoServer& server);
+void registerMagazineRoutes(DemoServer& server);

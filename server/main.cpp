@@ -1,6 +1,5 @@
 #include "ContentGenerator.h"
 #include "DemoServer.h"
-#include "PackageSigner.h"
 #include "Routes.h"
 
 #include <openssl/rand.h>
@@ -22,7 +21,7 @@ void onSignal(int)
 
 int usage()
 {
-    std::cerr << "usage: tarvel-demo-server --port N --data DIR [--db FILE] [--package-key PEM] [--admin-token TEXT]\n";
+    std::cerr << "usage: tarvel-demo-server --port N --data DIR [--db FILE] [--admin-token TEXT]\n";
     return 2;
 }
 
@@ -48,7 +47,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "--generate-content")
         return ContentGenerator::run(argc - 2, argv + 2);
     int port = -1;
-    std::string data, db, packageKey, adminToken;
+    std::string data, db, adminToken;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc)
@@ -59,8 +58,6 @@ int main(int argc, char** argv)
             data = argv[++i];
         else if (a == "--db")
             db = argv[++i];
-        else if (a == "--package-key")
-            packageKey = argv[++i];
         else if (a == "--admin-token")
             adminToken = argv[++i];
         else
@@ -77,19 +74,14 @@ int main(int argc, char** argv)
         return 1;
     }
     DemoServer server(data, db, adminToken);
-    std::optional<PackageSigner> signer;
-    if (!packageKey.empty() && !(signer = PackageSigner::fromPemFile(packageKey))) {
-        std::cerr << "tarvel-demo-server: " << packageKey << " holds no Ed25519 private key\n";
-        return 2;
-    }
     registerCoreRoutes(server);
     registerAccountRoutes(server);
     registerTwitterRoutes(server);
     registerPushRoutes(server);
     registerContentRoutes(server);
-    registerPackageRoutes(server, signer);
-    registerAppRoutes(server, signer);
-    registerMagazineRoutes(server, signer);
+    registerPackageRoutes(server);
+    registerAppRoutes(server);
+    registerMagazineRoutes(server);
 
     const int bound = server.bind(port);
     if (bound < 0) {

@@ -42,17 +42,27 @@ function dataFolder(articles) {
   return data;
 }
 
-// The demo server with a package key made for this run, as in scripts/demo.sh.
+// A copy of data published by tarvel-package with a key made for this run, as in scripts/demo.sh:
+// the template folders packed, the lists, template archives and issues signed.
+function publish(data) {
+  const tool = join(build, 'tools', 'package', 'tarvel-package');
+  const copy = mkdtempSync(join(work, 'published.'));
+  const keys = mkdtempSync(join(work, 'keys.'));
+  cpSync(data, copy, { recursive: true });
+  const publicKey = execFileSync(tool, ['keygen', keys]).toString().trim();
+  const pem = join(keys, 'package-key.pem');
+  const templates = join(copy, 'app', 'templates'), issues = join(copy, 'magazines', 'issues');
+  for (const entry of readdirSync(templates, { withFileTypes: true }))
+    if (entry.isDirectory()) execFileSync(tool, ['pack', join(templates, entry.name), join(templates, entry.name + '.zip')], { stdio: 'ignore' });
+  execFileSync(tool, ['sign', '--key', pem, '--archives', templates, '--archives', issues, join(copy, 'package')], { stdio: 'ignore' });
+  execFileSync(tool, ['sign', '--key', pem, join(copy, 'package', 'debug')], { stdio: 'ignore' });
+  return { published: copy, publicKey };
+}
+
+// The demo server on a published copy of data; it signs nothing itself.
 function startServer(data) {
-  const args = ['--port', '0', '--data', data, '--db', join(work, `accounts-${Date.now()}.db`), '--admin-token', ADMIN_TOKEN];
-  let publicKey = '';
-  try {
-    const pem = join(work, 'package-key.pem');
-    execFileSync('openssl', ['genpkey', '-algorithm', 'ed25519', '-out', pem], { stdio: 'ignore' });
-    const der = execFileSync('openssl', ['pkey', '-in', pem, '-pubout', '-outform', 'DER']);
-    publicKey = der.subarray(der.length - 32).toString('base64');
-    args.push('--package-key', pem);
-  } catch { /* unsigned package */ }
+  const { published, publicKey } = publish(data);
+  const args = ['--port', '0', '--data', published, '--db', join(work, `accounts-${Date.now()}.db`), '--admin-token', ADMIN_TOKEN];
   const server = spawn(join(build, 'server', 'tarvel-demo-server'), args, { stdio: ['ignore', 'pipe', 'pipe'] });
   return new Promise((resolve, reject) => {
     let log = '';

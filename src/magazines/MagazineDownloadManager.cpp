@@ -162,7 +162,7 @@ void MagazineDownloadManager::extractSigned(const QString& archive, const QStrin
     }
     // An issue's pages run in the web view: with a signing key, only an archive signed like the
     // templates is unpacked.
-    HttpClient::instance().send(HttpRequest::get(QUrl(address + ".sig")), [this, archive, temporary, key](const HttpResponse& signature) {
+    HttpClient::instance().send(HttpRequest::get(QUrl(address + ".sig")).limits(HttpRequest::SignatureBytes), [this, archive, temporary, key](const HttpResponse& signature) {
         const auto bytes = AtomicFile::read(archive);
         if (signature.ok && bytes && PackageSignature::verify(*bytes, signature.body, key)) {
             FileExtractor::instance().add(archive);

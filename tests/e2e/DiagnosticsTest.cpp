@@ -1,4 +1,5 @@
 #include "DemoServerProcess.h"
+#include "PublishingTool.h"
 #include "TestFiles.h"
 #include "TestSigningKey.h"
 
@@ -44,13 +45,15 @@ QByteArray errorsOnceSaid(QProcess& app, const QList<QByteArray>& wanted, bool* 
 TEST(Diagnostics, AWrongKeyAndAWrongAppIdSayWhatIsWrong)
 {
     QTemporaryDir work;
-    TestSigningKey serverKey, buildKey;
-    ASSERT_TRUE(serverKey.writePem(work.path() + "/server-key.pem"));
-    DemoServerProcess server({}, {"--package-key", work.path() + "/server-key.pem"});
+    PublishingTool publisher;
+    const TestSigningKey buildKey;
+    const QString published = publisher.publishedSample();
+    ASSERT_FALSE(published.isEmpty());
+    DemoServerProcess server(published);
     ASSERT_TRUE(server.started());
     QByteArray settings = TestFiles::read(QStringLiteral(TARVEL_BUNDLE_DIR) + "/settings.json");
     settings.replace("http://127.0.0.1:8080", server.origin().toUtf8());
-    // A valid key, but not the one the server signs with.
+    // A valid key, but not the one the package was published with.
     settings.replace("\"packageKey\": \"\"", "\"packageKey\": \"" + buildKey.publicKeyBase64().toUtf8() + "\"");
     TestFiles::write(work.path() + "/settings.json", settings);
 

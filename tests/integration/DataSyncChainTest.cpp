@@ -1,4 +1,5 @@
 #include "DemoServerProcess.h"
+#include "PublishingTool.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
 #include "TestSigningKey.h"
@@ -135,17 +136,21 @@ TEST_F(DataSyncChain, AZipSlipTemplateArchiveTouchesNothingOutsideItsFolder)
 
 class DataSyncSigned : public DataSyncChain, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(DataSyncSigned, UnpacksTheTemplateArchiveOnlyUnderTheServersKey)
+// The sample data as tarvel-package publishes it: the template folder packed, its archive signed.
+TEST_P(DataSyncSigned, UnpacksTheTemplateArchiveOnlyUnderThePublishersKey)
 {
     const bool sameKey = GetParam();
-    const TestSigningKey serverKey;
+    PublishingTool tool;
     const TestSigningKey otherKey;
-    ASSERT_TRUE(serverKey.writePem(data.path() + "/server-key.pem"));
-    platform.settings.packageKey = (sameKey ? serverKey : otherKey).publicKeyBase64();
-    start({}, {"--package-key", data.path() + "/server-key.pem"});
+    const QString published = tool.publishedSample();
+    ASSERT_FALSE(published.isEmpty());
+    platform.settings.packageKey = sameKey ? tool.publicKey() : otherKey.publicKeyBase64();
+    start(published);
     EXPECT_FALSE(server->requestsTo("templates/demo.zip.sig").empty());
     EXPECT_EQ(QFile::exists(storage() + "/templates/demo/colors.json"), sameKey);
+    if (sameKey)
+        EXPECT_EQ(TestFiles::read(storage() + "/templates/demo/colors.json"), sample("templates/demo/colors.json"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DataSyncSigned, ::testing::Bool(),
-    [](const auto& info) { return info.param ? "ServersKey" : "AnotherKey"; });
+    [](const auto& info) { return info.param ? "PublishersKey" : "AnotherKey"; });

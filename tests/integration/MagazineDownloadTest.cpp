@@ -1,4 +1,5 @@
 #include "MagazineFixture.h"
+#include "PublishingTool.h"
 #include "TestSigningKey.h"
 
 #include "core/DialogCodes.h"
@@ -241,24 +242,23 @@ TEST_F(MagazineDetails, AnIssueIdInTheDetailsThatIsNotOnePathElementFetchesNoArc
     }
 }
 
-// The server's signing key, its private half in a file for the demo server.
-const TestSigningKey& serverKey()
+// The sample data published by tarvel-package, its issue archives signed; one for the suite.
+PublishingTool& publisher()
 {
-    static const TestSigningKey key;
-    return key;
+    static PublishingTool tool;
+    return tool;
 }
 
-QString serverKeyPem()
+QString publishedData()
 {
-    static QTemporaryDir dir;
-    static const QString pem = dir.path() + "/issue-key.pem";
-    static const bool written = serverKey().writePem(pem);
-    return written ? pem : QString();
+    static const QString folder = publisher().publishedSample();
+    return folder;
 }
 
 class SignedMagazineDownload : public MagazineDownload {
 protected:
-    SignedMagazineDownload() : MagazineDownload({}, {"--package-key", serverKeyPem()}) {}
+    SignedMagazineDownload() : MagazineDownload(publishedData()) {}
+    void SetUp() override { ASSERT_FALSE(publishedData().isEmpty()); }
 };
 
 // An issue's pages run in the web view: with a key set, an archive without a valid signature is
@@ -273,8 +273,8 @@ TEST_F(SignedMagazineDownload, WithAKeyOnlyASignedArchiveIsUnpacked)
         bool unpacked;
     } cases[] = {
         {"signed by another key", otherKey.publicKeyBase64(), false, false},
-        {"no signature", serverKey().publicKeyBase64(), true, false},
-        {"signed by the server's key", serverKey().publicKeyBase64(), false, true},
+        {"no signature", publisher().publicKey(), true, false},
+        {"signed by the publisher's key", publisher().publicKey(), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

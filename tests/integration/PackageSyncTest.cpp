@@ -1,45 +1,21 @@
 #include "DemoServerProcess.h"
 #include "LogCapture.h"
+#include "PublishingTool.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
+#include "TestSigningKey.h"
 
 #include "content/ObjectSerializer.h"
 #include "templates/HTMLManager.h"
 #include "templates/PackageFile.h"
 #include "templates/PackageManager.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// An Ed25519 key pair made for one test: the private half as a PEM file for the server, the
-// public half as the app's setting.
-struct TestKeyPair {
-    QTemporaryDir folder;
-    QString pem;
-    QString publicKey;
-
-    TestKeyPair()
-    {
-        EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
-        pem = folder.path() + "/package-key.pem";
-        FILE* f = std::fopen(pem.toLocal8Bit().constData(), "w");
-        PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
-        std::fclose(f);
-        unsigned char raw[32];
-        size_t length = sizeof raw;
-        EVP_PKEY_get_raw_public_key(key, raw, &length);
-        publicKey = QByteArray(reinterpret_cast<char*>(raw), int(length)).toBase64();
-        EVP_PKEY_free(key);
-    }
-};
 
 Json entry(const char* name, int version, const char* type, const char* path)
 {
@@ -70,10 +46,13 @@ protected:
         TestFiles::write(serverFiles() + "/custom/demo/css/custom.css", "demo custom");
         TestFiles::write(serverFiles() + "/custom/other/css/custom.css", "other custom");
     }
-    void serve(const Json& list, const QStringList& extra = {})
+    // The list on the server; published by tool when given, as it stands otherwise.
+    void serve(const Json& list, const PublishingTool* tool = nullptr)
     {
         TestFiles::write(data.path() + "/package/package.json", JsonText::dump(list));
-        server = std::make_unique<DemoServerProcess>(data.path(), extra);
+        if (tool)
+            ASSERT_EQ(tool->publish(data.path()), QString());
+        server = std::make_unique<DemoServerProcess>(data.path());
         ASSERT_TRUE(server->started());
         platform.useServer(server->origin());
     }
@@ -275,21 +254,29 @@ TEST_F(PackageSync, WritesTheRecordsToThePackageStoreAtCompletion)
     EXPECT_TRUE(platform.system.excluded.contains(PackageManager::instance().storeFile()));
 }
 
+// The server's folder published by tarvel-package; the server hands it out as it was signed.
 class SignedPackageSync : public PackageSync {
 protected:
-    TestKeyPair serverKey;
+    PublishingTool tool;
     void SetUp() override
     {
         PackageSync::SetUp();
+        ASSERT_FALSE(tool.publicKey().isEmpty());
         serve({{"files", {entry("tvk-style.css", 19, "css", "/css/")}},
                   {"custom", {{"com.tarvel.mobile.demo", {entry("custom.css", 1, "css", "/css/")}}}}},
-            {"--package-key", serverKey.pem});
+            &tool);
+    }
+    // Another list on the server, published again.
+    void republish(const Json& list)
+    {
+        TestFiles::write(data.path() + "/package/package.json", JsonText::dump(list));
+        ASSERT_EQ(tool.publish(data.path()), QString());
     }
 };
 
 TEST_F(SignedPackageSync, UsesASignedListAndFilesThatMatchTheirDigests)
 {
-    platform.settings.packageKey = serverKey.publicKey;
+    platform.settings.packageKey = tool.publicKey();
     EXPECT_EQ(sync(), 1);
     EXPECT_EQ(content("tvk-style.css"), "newer css");
     EXPECT_EQ(content("custom.css"), "demo custom");
@@ -298,10 +285,10 @@ TEST_F(SignedPackageSync, UsesASignedListAndFilesThatMatchTheirDigests)
 
 TEST_F(SignedPackageSync, IgnoresTheListWhenItsSignatureIsMissingOrFromAnotherKey)
 {
-    TestKeyPair otherKey;
+    const TestSigningKey otherKey;
     struct Case { const char* name; QString key; bool dropSignature; } cases[] = {
-        {"another key", otherKey.publicKey, false},
-        {"no signature", serverKey.publicKey, true},
+        {"another key", otherKey.publicKeyBase64(), false},
+        {"no signature", tool.publicKey(), true},
         {"a key that is not base64", "not base64!", false},
     };
     for (const Case& c : cases) {
@@ -323,7 +310,7 @@ TEST_F(SignedPackageSync, IgnoresTheListWhenItsSignatureIsMissingOrFromAnotherKe
 
 TEST_F(SignedPackageSync, RefusesAFileWhoseBytesDoNotMatchTheSignedDigest)
 {
-    platform.settings.packageKey = serverKey.publicKey;
+    platform.settings.packageKey = tool.publicKey();
     server->addFault({{"path", "/package/files/css/tvk-style.css"}, {"brokenJson", true}});
     const LogCapture log;
     EXPECT_EQ(sync(), 1);
@@ -344,19 +331,19 @@ TEST_F(SignedPackageSync, WithoutAKeyTheSignatureIsNotAskedFor)
 // rolled back): the next launch keeps the newer file and asks for none of the older ones.
 TEST_F(SignedPackageSync, AnOlderSignedListAfterANewerRollsNothingBack)
 {
-    platform.settings.packageKey = serverKey.publicKey;
-    TestFiles::write(data.path() + "/package/package.json", JsonText::dump({{"files", {entry("tvk-style.css", 20, "css", "/css/")}}}));
+    platform.settings.packageKey = tool.publicKey();
     TestFiles::write(serverFiles() + "/css/tvk-style.css", "css 20");
+    republish({{"files", {entry("tvk-style.css", 20, "css", "/css/")}}});
     EXPECT_EQ(sync(), 1);
     ASSERT_EQ(content("tvk-style.css"), "css 20");
     const QByteArray store = TestFiles::read(PackageManager::instance().storeFile());
 
-    TestFiles::write(data.path() + "/package/package.json", JsonText::dump({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}}));
     TestFiles::write(serverFiles() + "/css/tvk-style.css", "css 19");
+    republish({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}});
     server->clearRequests();
     TestPlatform next; // the next launch, on the same stored files
     next.useServer(server->origin());
-    next.settings.packageKey = serverKey.publicKey;
+    next.settings.packageKey = tool.publicKey();
     TestFiles::write(next.folders.install() + "/html/package.json", TestFiles::read(html() + "/package.json"));
     TestFiles::write(next.folders.install() + "/html/css/tvk-style.css", "shipped css");
     TestFiles::write(next.folders.storage() + "/packages.tvk", store);
@@ -367,43 +354,11 @@ TEST_F(SignedPackageSync, AnOlderSignedListAfterANewerRollsNothingBack)
     EXPECT_EQ(TestFiles::read(HTMLManager::instance().working() + "/css/tvk-style.css"), "css 20");
 }
 
-// A list published by tarvel-package: the server hands it out as signed, without a key of its own.
-class PublishedPackageSync : public PackageSync {
-protected:
-    QTemporaryDir keys;
-    QString publicKey;
-
-    void publish(const Json& list)
-    {
-        TestFiles::write(data.path() + "/package/package.json", JsonText::dump(list));
-        QProcess tool;
-        tool.start(TARVEL_PACKAGE_TOOL, {"keygen", keys.path()});
-        ASSERT_TRUE(tool.waitForFinished(10000));
-        publicKey = QString::fromLatin1(tool.readAllStandardOutput().trimmed());
-        tool.start(TARVEL_PACKAGE_TOOL, {"sign", "--key", keys.path() + "/package-key.pem", data.path() + "/package"});
-        ASSERT_TRUE(tool.waitForFinished(10000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        server = std::make_unique<DemoServerProcess>(data.path());
-        ASSERT_TRUE(server->started());
-        platform.useServer(server->origin());
-    }
-};
-
-TEST_F(PublishedPackageSync, TakesTheListAndFilesAsTheToolSignedThem)
+TEST_F(SignedPackageSync, RefusesAFileChangedAfterSigning)
 {
-    publish({{"files", {entry("tvk-style.css", 19, "css", "/css/")}},
-        {"custom", {{"com.tarvel.mobile.demo", {entry("custom.css", 1, "css", "/css/")}}}}});
-    platform.settings.packageKey = publicKey;
-    EXPECT_EQ(sync(), 1);
-    EXPECT_EQ(content("tvk-style.css"), "newer css");
-    EXPECT_EQ(content("custom.css"), "demo custom");
-}
-
-TEST_F(PublishedPackageSync, RefusesAFileChangedAfterSigning)
-{
-    publish({{"files", {entry("tvk-style.css", 19, "css", "/css/")}}});
     TestFiles::write(serverFiles() + "/css/tvk-style.css", "changed css");
-    platform.settings.packageKey = publicKey;
+    platform.settings.packageKey = tool.publicKey();
     EXPECT_EQ(sync(), 1);
     EXPECT_EQ(content("tvk-style.css"), "shipped css");
+    EXPECT_EQ(content("custom.css"), "demo custom");
 }

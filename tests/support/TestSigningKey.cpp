@@ -1,9 +1,6 @@
 #include "TestSigningKey.h"
 
 #include <openssl/evp.h>
-#include <openssl/pem.h>
-
-#include <cstdio>
 
 struct TestSigningKey::Key {
     EVP_PKEY* pkey = nullptr;
@@ -33,14 +30,4 @@ QByteArray TestSigningKey::sign(const QByteArray& data) const
     EVP_DigestSign(ctx, signature, &size, reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
     EVP_MD_CTX_free(ctx);
     return QByteArray(reinterpret_cast<char*>(signature), qsizetype(size));
-}
-
-bool TestSigningKey::writePem(const QString& path) const
-{
-    FILE* file = std::fopen(path.toLocal8Bit().constData(), "w");
-    if (!file)
-        return false;
-    const bool ok = PEM_write_PrivateKey(file, key_->pkey, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    std::fclose(file);
-    return ok;
 }

@@ -13,7 +13,6 @@ public:
 
     QString publicKeyBase64() const; // the form of the build setting packageKey
     QByteArray sign(const QByteArray& data) const; // the 64 raw signature bytes
-    bool writePem(const QString& path) const; // the private half, for the demo server
 
 private:
     struct Key;

@@ -1,4 +1,5 @@
 #include "PackagePublisher.h"
+#include "TemplateArchive.h"
 
 #include "core/AtomicFile.h"
 #include "templates/PackageFile.h"
@@ -6,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -25,7 +27,7 @@ std::optional<Json> readList(const QString& file, PackagePublisher::Report& repo
 
 }
 
-PackagePublisher::PackagePublisher(QString folder, QString archives)
+PackagePublisher::PackagePublisher(QString folder, QStringList archives)
     : folder_(std::move(folder)), archives_(std::move(archives))
 {
 }
@@ -55,23 +57,32 @@ std::vector<PackagePublisher::Entry> PackagePublisher::entries(Json& list, Repor
     return out;
 }
 
-QStringList PackagePublisher::archiveFiles() const
+QStringList PackagePublisher::archiveFiles(Report& report) const
 {
-    if (archives_.isEmpty())
-        return {};
     QStringList out;
-    for (const QString& name : QDir(archives_).entryList({"*.zip"}, QDir::Files, QDir::Name))
-        out << archives_ + "/" + name;
+    for (const QString& folder : archives_) {
+        if (!QFileInfo(folder).isDir()) {
+            report.errors << folder + ": not a folder of archives";
+            continue;
+        }
+        QStringList found;
+        QDirIterator it(folder, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        if (found.isEmpty())
+            report.warnings << folder + ": no archive (*.zip) in it";
+        out << found;
+    }
     return out;
 }
 
-PackagePublisher::Report PackagePublisher::sign(const PackageKey& key) const
+void PackagePublisher::signList(const PackageKey& key, Report& report) const
 {
-    Report report;
     const QString listFile = folder_ + "/package.json";
     auto list = readList(listFile, report);
     if (!list)
-        return report;
+        return;
     for (const Entry& e : entries(*list, report)) {
         const auto bytes = e.file.isEmpty() ? std::nullopt : AtomicFile::read(e.file);
         if (bytes)
@@ -80,11 +91,21 @@ PackagePublisher::Report PackagePublisher::sign(const PackageKey& key) const
             report.warnings << e.label + ": no file, not served";
     }
     if (!report.ok())
-        return report;
+        return;
     const QByteArray text = QByteArray::fromStdString(list->dump(2)) + '\n';
     if (!AtomicFile::write(listFile, text) || !AtomicFile::write(listFile + ".sig", key.sign(text)))
         report.errors << listFile + ": cannot be written";
-    for (const QString& archive : archiveFiles()) {
+}
+
+PackagePublisher::Report PackagePublisher::sign(const PackageKey& key) const
+{
+    Report report;
+    const QStringList archives = archiveFiles(report); // a mistyped folder stops it before anything is written
+    if (report.ok() && !folder_.isEmpty())
+        signList(key, report);
+    if (!report.ok())
+        return report;
+    for (const QString& archive : archives) {
         const auto bytes = AtomicFile::read(archive);
         if (!bytes || !AtomicFile::write(archive + ".sig", key.sign(*bytes)))
             report.errors << archive + ": cannot be signed";
@@ -92,9 +113,8 @@ PackagePublisher::Report PackagePublisher::sign(const PackageKey& key) const
     return report;
 }
 
-PackagePublisher::Report PackagePublisher::verify(const QString& publicKeyBase64) const
+void PackagePublisher::verifyList(const QString& publicKeyBase64, Report& report) const
 {
-    Report report;
     const QString listFile = folder_ + "/package.json";
     const auto text = AtomicFile::read(listFile);
     const auto signature = AtomicFile::read(listFile + ".sig");
@@ -102,7 +122,7 @@ PackagePublisher::Report PackagePublisher::verify(const QString& publicKeyBase64
         report.errors << listFile + ": no valid signature";
     auto list = readList(listFile, report);
     if (!list)
-        return report;
+        return;
     for (const Entry& e : entries(*list, report)) {
         if (e.file.isEmpty())
             continue;
@@ -117,11 +137,34 @@ PackagePublisher::Report PackagePublisher::verify(const QString& publicKeyBase64
         else if (sha256(*bytes) != digest.toLower())
             report.errors << e.label + ": the file does not match its digest";
     }
-    for (const QString& archive : archiveFiles()) {
+}
+
+PackagePublisher::Report PackagePublisher::verify(const QString& publicKeyBase64) const
+{
+    Report report;
+    if (!folder_.isEmpty())
+        verifyList(publicKeyBase64, report);
+    for (const QString& archive : archiveFiles(report)) {
         const auto bytes = AtomicFile::read(archive);
         const auto sig = AtomicFile::read(archive + ".sig");
         if (!bytes || !sig || !PackageSignature::verify(*bytes, *sig, publicKeyBase64))
             report.errors << archive + ": no valid signature";
     }
+    return report;
+}
+
+PackagePublisher::Report PackagePublisher::pack(const QString& templateFolder, const QString& file)
+{
+    Report report;
+    // Packed again later, an archive inside its own folder would be packed into itself.
+    if (QFileInfo(file).absoluteFilePath().startsWith(QDir(templateFolder).absolutePath() + '/')) {
+        report.errors << file + ": inside the template folder it packs";
+        return report;
+    }
+    const auto bytes = TemplateArchive::pack(QFile::encodeName(templateFolder).toStdString());
+    if (!bytes)
+        report.errors << templateFolder + ": not a template folder that can be read";
+    else if (!AtomicFile::write(file, QByteArray::fromStdString(*bytes)))
+        report.errors << file + ": cannot be written";
     return report;
 }

@@ -8,8 +8,9 @@
 #include <QStringList>
 
 // A package server's folder, as it is published: "package.json" with the list of files,
-// "files/<path><name>" (a build's own files under "files/custom/<game>/"), and template archives
-// "<name>.zip" in a folder of their own. Signs it, and checks it as the app would.
+// "files/<path><name>" (a build's own files under "files/custom/<game>/"), and the archives the
+// app checks by a ".sig" beside them (template archives, magazine issues): every "*.zip" under
+// the archive folders. Signs them, and checks them as the app would.
 class PackagePublisher {
 public:
     struct Report {
@@ -18,11 +19,14 @@ public:
         bool ok() const { return errors.isEmpty(); }
     };
 
-    explicit PackagePublisher(QString folder, QString archives = {});
+    // folder: the package folder, or empty for archives alone.
+    explicit PackagePublisher(QString folder, QStringList archives = {});
 
     // Writes each served entry's sha256 into package.json, then package.json.sig and a ".sig"
     // beside every archive.
     Report sign(const PackageKey& key) const;
+    // A template folder as its archive, written to file.
+    static Report pack(const QString& templateFolder, const QString& file);
     // Checks the list's signature, every entry's digest and every archive's signature.
     Report verify(const QString& publicKeyBase64) const;
 
@@ -33,8 +37,10 @@ private:
         QString label;
     };
     std::vector<Entry> entries(Json& list, Report& report) const;
-    QStringList archiveFiles() const;
+    QStringList archiveFiles(Report& report) const;
+    void signList(const PackageKey& key, Report& report) const;
+    void verifyList(const QString& publicKeyBase64, Report& report) const;
 
     QString folder_;
-    QString archives_;
+    QStringList archives_;
 };

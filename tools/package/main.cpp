@@ -1,7 +1,8 @@
 // tarvel-package: the package server's publishing tool.
-//   keygen DIR                      a key pair: DIR/package-key.pem (private) and the packageKey
-//   sign --key PEM FOLDER [--archives DIR]     digests into package.json, then its .sig and the archives'
-//   verify --public-key KEY FOLDER [--archives DIR]  checks them as the app would
+//   keygen DIR                            a key pair: DIR/package-key.pem (private) and the packageKey
+//   pack TEMPLATE_FOLDER OUT.zip          a template folder as the archive the app unpacks
+//   sign --key PEM [FOLDER] [--archives DIR]...       digests into package.json, then its .sig and the archives'
+//   verify --public-key KEY [FOLDER] [--archives DIR]...  checks them as the app would
 #include "PackageKey.h"
 #include "PackagePublisher.h"
 
@@ -11,6 +12,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -47,26 +51,31 @@ int keygen(const QString& dir)
 
 int main(int argc, char** argv)
 {
+    // A zip's entry times are local times: packed under UTC, a folder gives the same bytes in every zone.
+    setenv("TZ", "UTC0", 1);
+    tzset();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("tarvel-package");
     QCommandLineParser parser;
-    parser.setApplicationDescription("Makes the package key pair, signs a package server's folder, checks it as the app would.");
+    parser.setApplicationDescription("Makes the package key pair, packs template archives, signs a package server's "
+                                     "folder and its archives, checks them as the app would.");
     parser.addHelpOption();
-    parser.addPositionalArgument("command", "keygen DIR | sign FOLDER | verify FOLDER");
-    parser.addPositionalArgument("folder", "the key pair's folder, or the package folder (package.json, files/)");
+    parser.addPositionalArgument("command", "keygen DIR | pack TEMPLATE_FOLDER OUT.zip | sign [FOLDER] | verify [FOLDER]");
+    parser.addPositionalArgument("folder", "the key pair's folder, the template folder, or the package folder (package.json, files/)");
     const QCommandLineOption key("key", "The private key (PEM) that signs.", "PEM");
     const QCommandLineOption publicKey("public-key", "The packageKey that checks (base64), or a file holding it.", "KEY");
-    const QCommandLineOption archives("archives", "A folder of template archives (*.zip) to sign or check too.", "DIR");
+    const QCommandLineOption archives("archives", "A folder whose archives (*.zip, in every subfolder) are signed or checked too; may be repeated.", "DIR");
     parser.addOptions({key, publicKey, archives});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
-    if (args.size() != 2)
-        parser.showHelp(2);
-    const QString command = args[0];
-    const PackagePublisher publisher(args[1], parser.value(archives));
-    if (command == "keygen")
+    const QString command = args.value(0);
+    if (command == "keygen" && args.size() == 2)
         return keygen(args[1]);
-    if (command == "sign") {
+    if (command == "pack" && args.size() == 3)
+        return report(PackagePublisher::pack(args[1], args[2]), "packed");
+    const bool hasWork = args.size() == 2 || (args.size() == 1 && parser.isSet(archives));
+    const PackagePublisher publisher(args.value(1), parser.values(archives));
+    if (command == "sign" && hasWork) {
         const auto pem = AtomicFile::read(parser.value(key));
         const auto signer = pem ? PackageKey::fromPem(*pem) : std::nullopt;
         if (!signer) {
@@ -75,12 +84,13 @@ int main(int argc, char** argv)
         }
         return report(publisher.sign(*signer), "signed");
     }
-    if (command == "verify") {
+    if (command == "verify" && hasWork) {
         QString value = parser.value(publicKey);
         if (const auto file = QFile::exists(value) ? AtomicFile::read(value) : std::nullopt)
             value = QString::fromLatin1(file->trimmed());
         return report(publisher.verify(value), "verified");
     }
-    QTextStream(stderr) << "unknown command \"" << command << "\"\n";
+    if (!QStringList{"keygen", "pack", "sign", "verify"}.contains(command))
+        QTextStream(stderr) << "unknown command \"" << command << "\"\n";
     parser.showHelp(2);
 }

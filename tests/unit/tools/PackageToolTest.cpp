@@ -1,8 +1,11 @@
 #include "TestFiles.h"
 
+#include "platform/desktop/LibarchiveZipExtractor.h"
 #include "templates/PackageSignature.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,9 +23,14 @@ struct ToolRun {
     QString out, err;
 };
 
-ToolRun tool(const QStringList& args)
+ToolRun tool(const QStringList& args, const QString& timeZone = {})
 {
     QProcess p;
+    if (!timeZone.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TZ", timeZone);
+        p.setProcessEnvironment(env);
+    }
     p.start(TARVEL_PACKAGE_TOOL, args);
     EXPECT_TRUE(p.waitForFinished(10000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -148,4 +156,137 @@ TEST_F(PackageTool, RefusesAnEntryThatWouldLeaveTheFolder)
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains("not a valid entry")) << run.err.toStdString();
     EXPECT_FALSE(TestFiles::exists(package() + "/package.json.sig"));
+}
+
+namespace {
+
+// Every file under folder, relative, with its bytes.
+std::map<QString, QByteArray> filesUnder(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        out[QDir(folder).relativeFilePath(file)] = TestFiles::read(file);
+    }
+    return out;
+}
+
+void writeTemplate(const QString& folder, bool reversed)
+{
+    const std::pair<const char*, const char*> files[] = {
+        {"colors.json", R"({"submenubackgroundcolor": "#222222"})"},
+        {"css/template.css", "h1 { color: #111; }"},
+        {"template.json", R"({"name": "demo"})"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const auto& [name, text] = files[reversed ? 2 - i : i];
+        TestFiles::write(folder + '/' + name, text);
+    }
+}
+
+}
+
+TEST(PackageToolPack, PacksATemplateFolderAsTheAppUnpacksIt)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/demo";
+    writeTemplate(folder, false);
+    TestFiles::write(dir.path() + "/secret.txt", "not for the archive");
+    ASSERT_TRUE(QFile::link(dir.path() + "/secret.txt", folder + "/linked.txt"));
+    const ToolRun run = tool({"pack", folder, dir.path() + "/demo.zip"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+
+    const auto unpacked = LibarchiveZipExtractor::unpack(dir.path() + "/demo.zip", dir.path() + "/storage/templates/demo");
+    ASSERT_TRUE(unpacked.ok) << unpacked.error.toStdString();
+    EXPECT_EQ(unpacked.refused, 0);
+    QFile::remove(folder + "/linked.txt");
+    EXPECT_EQ(filesUnder(dir.path() + "/storage/templates/demo"), filesUnder(folder)) << "every file, at its path, and no link";
+}
+
+// The archive a studio signs is the archive of its folder's contents: not of when or where it was packed.
+TEST(PackageToolPack, TheSameFolderGivesTheSameBytes)
+{
+    QTemporaryDir dir;
+    writeTemplate(dir.path() + "/demo", false);
+    ASSERT_EQ(tool({"pack", dir.path() + "/demo", dir.path() + "/first.zip"}, "UTC0").code, 0);
+    const QByteArray first = TestFiles::read(dir.path() + "/first.zip");
+    ASSERT_FALSE(first.isEmpty());
+    const struct {
+        const char* name;
+        const char* timeZone;
+        bool copy; // packs a copy written in the other order, a day later
+    } cases[] = {
+        {"packed again", "UTC0", false},
+        {"in another time zone", "JST-9", false},
+        {"in a zone west of UTC", "PST8PDT", false},
+        {"a copy written in another order at another time", "UTC0", true},
+    };
+    for (const auto& c : cases) {
+        QString folder = dir.path() + "/demo";
+        if (c.copy) {
+            folder = dir.path() + "/copy";
+            writeTemplate(folder, true);
+            for (const QString& name : {"colors.json", "css/template.css", "template.json"}) {
+                QFile file(folder + '/' + name);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.setFileTime(QDateTime::currentDateTimeUtc().addDays(1), QFileDevice::FileModificationTime);
+            }
+        }
+        const QString out = dir.path() + "/again.zip";
+        ASSERT_EQ(tool({"pack", folder, out}, c.timeZone).code, 0) << c.name;
+        EXPECT_TRUE(TestFiles::read(out) == first) << c.name;
+    }
+}
+
+TEST(PackageToolPack, RefusesWhatItCannotPackAndWritesNothing)
+{
+    QTemporaryDir dir;
+    writeTemplate(dir.path() + "/demo", false);
+    const struct {
+        const char* name;
+        QString folder, out;
+        const char* message;
+    } cases[] = {
+        {"no such folder", dir.path() + "/missing", dir.path() + "/missing.zip", "not a template folder that can be read"},
+        {"a file, not a folder", dir.path() + "/demo/colors.json", dir.path() + "/colors.zip", "not a template folder that can be read"},
+        {"the archive inside its own folder", dir.path() + "/demo", dir.path() + "/demo/demo.zip", "inside the template folder it packs"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = tool({"pack", c.folder, c.out});
+        EXPECT_EQ(run.code, 1) << c.name;
+        EXPECT_TRUE(run.err.contains(c.message)) << c.name << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(c.out)) << c.name;
+    }
+}
+
+// Archives stored a folder down, as magazine issues are ("issues/<id>/<id>.zip"), from several folders.
+TEST_F(PackageTool, SignsAndChecksTheArchivesOfEverySubfolder)
+{
+    const QString issues = dir.path() + "/issues";
+    TestFiles::write(issues + "/TV01/TV01.zip", "first issue");
+    TestFiles::write(issues + "/TV02/TV02.zip", "second issue");
+    const QStringList both = {"--archives", archives(), "--archives", issues};
+    const ToolRun signedRun = tool(QStringList{"sign", "--key", dir.path() + "/package-key.pem"} + both);
+    ASSERT_EQ(signedRun.code, 0) << signedRun.err.toStdString();
+    for (const QString& archive : {archives() + "/riftborne.zip", issues + "/TV01/TV01.zip", issues + "/TV02/TV02.zip"})
+        EXPECT_TRUE(PackageSignature::verify(TestFiles::read(archive), TestFiles::read(archive + ".sig"), publicKey)) << archive.toStdString();
+    EXPECT_FALSE(QFile::exists(package() + "/package.json.sig")) << "no package folder was named";
+    EXPECT_EQ(tool(QStringList{"verify", "--public-key", publicKey} + both).code, 0);
+
+    TestFiles::write(issues + "/TV02/TV02.zip", "second issue, changed");
+    const ToolRun changed = tool(QStringList{"verify", "--public-key", publicKey} + both);
+    EXPECT_EQ(changed.code, 1);
+    EXPECT_TRUE(changed.err.contains("TV02/TV02.zip: no valid signature")) << changed.err.toStdString();
+    EXPECT_FALSE(changed.err.contains("TV01")) << changed.err.toStdString();
+}
+
+TEST_F(PackageTool, AMistypedArchiveFolderStopsTheSigningBeforeAnythingIsWritten)
+{
+    const QByteArray list = TestFiles::read(package() + "/package.json");
+    const ToolRun run = tool({"sign", "--key", dir.path() + "/package-key.pem", "--archives", dir.path() + "/templtes", package()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("templtes: not a folder of archives")) << run.err.toStdString();
+    EXPECT_EQ(TestFiles::read(package() + "/package.json"), list);
+    EXPECT_FALSE(QFile::exists(package() + "/package.json.sig"));
 }
