@@ -31,7 +31,10 @@ namespace {
 
 constexpr int Assets = 500;
 constexpr int AssetBytes = 20 * 1024;
-constexpr int PresentJobs = 10000;
+// Two batch sizes of present files: a job's share of the pass must not grow with the batch (a
+// child list that each job leaves in time linear in its length made it quadratic).
+constexpr int PresentJobs[] = {2000, 20000};
+constexpr double PresentGrowthGoal = 1.5;
 // A job's cap ends a larger transfer; the file stays large enough to show the streaming.
 constexpr qint64 BigBytes = DownloadJob::FileBytes - (4LL << 20);
 constexpr int LimitMs = 120000;
@@ -188,12 +191,12 @@ int peakConcurrent(const DemoServerProcess& server, const QStringList& paths)
 }
 
 // Every file present: the batch costs no transfer.
-double presentBatch()
+double presentBatch(int count)
 {
     TestPlatform platform(false);
     ContentDownloadManager& queue = ContentDownloadManager::instance();
     std::vector<DownloadJob*> jobs;
-    for (int i = 0; i < PresentJobs; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto* job = new DownloadJob(QString("http://127.0.0.1:9/images/%1.png").arg(i), DownloadJob::FEEDITEM,
             QString("f%1").arg(i % 100));
         TestFiles::write(job->local(), "x");
@@ -219,10 +222,14 @@ void timeRow(const QString& figure, const std::vector<double>& app, const std::v
         ratio <= goal ? "true" : "false");
 }
 
+// A figure without a baseline; goal null: none.
 void plainRow(const QString& figure, double value, const char* unit, int runs, const char* goal, bool met)
 {
-    std::printf("{\"bench\":\"downloads\",\"figure\":\"%s\",\"median\":%.1f,\"unit\":\"%s\",\"runs\":%d,\"goal\":\"%s\",\"met\":%s}\n",
-        qPrintable(figure), value, unit, runs, goal, met ? "true" : "false");
+    std::printf("{\"bench\":\"downloads\",\"figure\":\"%s\",\"median\":%.2f,\"unit\":\"%s\",\"runs\":%d",
+        qPrintable(figure), value, unit, runs);
+    if (goal)
+        std::printf(",\"goal\":\"%s\",\"met\":%s", goal, met ? "true" : "false");
+    std::printf("}\n");
 }
 
 }
@@ -248,7 +255,7 @@ int main(int argc, char** argv)
     struct Series {
         std::vector<double> smallMs, bigMs, bigPeakMb;
     } series[2];
-    std::vector<double> curlSmall, loopbackBig, writeBig, floorBig, curlFileBig, present;
+    std::vector<double> curlSmall, loopbackBig, writeBig, floorBig, curlFileBig, presentSmall, presentLarge;
     // Rounds interleave the clients, so load from elsewhere falls on all of them alike.
     for (int round = 0; round < rounds; ++round) {
         for (Queue q : {Queue::System, Queue::Content}) {
@@ -263,7 +270,8 @@ int main(int argc, char** argv)
         writeBig.push_back(rawWriteMs(BigBytes));
         floorBig.push_back(std::max(loopbackBig.back(), writeBig.back()));
         curlFileBig.push_back(curlBatch(server, big, curlStart));
-        present.push_back(presentBatch());
+        presentSmall.push_back(presentBatch(PresentJobs[0]));
+        presentLarge.push_back(presentBatch(PresentJobs[1]));
     }
     const auto failed = [](const std::vector<double>& v) { return std::any_of(v.begin(), v.end(), [](double x) { return x < 0; }); };
     for (const auto* v : {&series[0].smallMs, &series[0].bigMs, &series[1].smallMs, &series[1].bigMs, &curlSmall,
@@ -289,7 +297,11 @@ int main(int argc, char** argv)
         const double memory = median(s.bigPeakMb);
         plainRow(QString("%1, one %2 MB file: peak memory growth").arg(nameOf(q)).arg(BigBytes >> 20), memory, "MB", rounds, "< 50 MB", memory < 50);
     }
-    plainRow(QString("%1 jobs, all files present").arg(PresentJobs), median(present), "ms", rounds, "< 1000 ms",
-        !failed(present) && median(present) < 1000);
+    for (const auto& [count, times] : {std::pair{PresentJobs[0], &presentSmall}, std::pair{PresentJobs[1], &presentLarge}})
+        plainRow(QString("%1 jobs, all files present").arg(count), median(*times), "ms", rounds, nullptr, false);
+    const double growth = (median(presentLarge) / PresentJobs[1]) / (median(presentSmall) / PresentJobs[0]);
+    const bool ok = !failed(presentSmall) && !failed(presentLarge);
+    plainRow(QString("all files present: time a job, %1 vs %2 jobs").arg(PresentJobs[1]).arg(PresentJobs[0]), growth, "×",
+        rounds, "≤ 1.5× (linear)", ok && growth <= PresentGrowthGoal);
     return 0;
 }
