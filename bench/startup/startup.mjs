@@ -107,16 +107,20 @@ function processTree(pid) {
   return tree;
 }
 
-// Proportional set size of the tree in MB: shared pages count once over the processes sharing them.
-function treePss(tree) {
-  let kb = 0;
+// The tree's memory in MB: its proportional set size (a shared page counts once over the processes
+// sharing it, those outside the tree too) and its private pages alone (what no other process
+// shares, so other programs of the same libraries running meanwhile do not move it).
+function treeMemory(tree) {
+  let pss = 0, own = 0;
+  const kb = (text, field) => Number((text.match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
   for (const pid of tree) {
     try {
-      const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (m) kb += Number(m[1]);
+      const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      pss += kb(text, 'Pss');
+      own += kb(text, 'Private_Clean') + kb(text, 'Private_Dirty');
     } catch { /* ended meanwhile */ }
   }
-  return kb / 1024;
+  return { pss: pss / 1024, own: own / 1024 };
 }
 
 // User and system time of the tree in ms, with what its processes' reaped children used.
@@ -134,11 +138,14 @@ function treeCpuMs(tree) {
 // its processes, and at every tenth after that, so the scans keep to a few percent of the bench's
 // thread, which also times the app's lines.
 function memorySampler(pid) {
-  let tree = [pid], peak = 0, n = 0;
+  let tree = [pid], n = 0;
+  const peak = { pss: 0, own: 0 };
   const sample = (fresh) => {
     if (fresh || (n < 20 ? n % 2 === 0 : n % 10 === 0)) tree = processTree(pid);
     n++;
-    peak = Math.max(peak, treePss(tree));
+    const now = treeMemory(tree);
+    peak.pss = Math.max(peak.pss, now.pss);
+    peak.own = Math.max(peak.own, now.own);
   };
   const timer = setInterval(sample, 50);
   return { stop() { clearInterval(timer); sample(true); return peak; } };
@@ -148,7 +155,8 @@ function memorySampler(pid) {
 
 // A program's JSON lines, each moment the time after the process start (ms); seen(e, at) keeps
 // what it wants in at and says when the run has seen enough. At that moment the process tree's
-// CPU time is read (at.cpuMs) and the process ended; at.peakMB is its PSS peak until then.
+// CPU time is read (at.cpuMs) and the process ended; at.peakMB is its PSS peak until then, at.ownMB
+// the peak of its private pages.
 function timeLines(program, args, seen) {
   const start = process.hrtime.bigint();
   const app = spawn(program, args, { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -168,7 +176,9 @@ function timeLines(program, args, seen) {
         at.now = now;
         if (!ended && seen(e, at)) {
           ended = true;
-          at.peakMB = memory.stop();
+          const peak = memory.stop();
+          at.peakMB = peak.pss;
+          at.ownMB = peak.own;
           at.cpuMs = treeCpuMs(processTree(app.pid));
           app.kill('SIGTERM');
         }
@@ -275,7 +285,7 @@ async function series(origin, prepare, settings, limitMs, first) {
     r.requests = requests.requests;
     r.floorWindow = (await timeLines(FLOOR, [], () => false)).firstFrame;
     const view = await floorView();
-    Object.assign(r, { floorView: view.pageLoaded, floorPeakMB: view.peakMB, floorCpuMs: view.cpuMs });
+    Object.assign(r, { floorView: view.pageLoaded, floorPeakMB: view.peakMB, floorOwnMB: view.ownMB, floorCpuMs: view.cpuMs });
     results.push(r);
   }
   return results;
@@ -365,7 +375,8 @@ function report(set, kind, results) {
   row({ figure: `${name}: peak memory, all processes (PSS)`, median: peak, unit: 'MB', runs: pick(results, 'peakMB').length,
     baseline: 'empty web-view app', baselineMedian: medianOf(results, 'floorPeakMB'),
     ratio: ratioOf(peak, medianOf(results, 'floorPeakMB')),
-    goal: memoryGoal ? `≤ ${memoryGoal} MB` : null, met: memoryGoal ? peak <= memoryGoal : null });
+    goal: memoryGoal ? `≤ ${memoryGoal} MB` : null, met: memoryGoal ? peak <= memoryGoal : null,
+    note: `private pages alone ${medianOf(results, 'ownMB')?.toFixed(0)} MB, the floor's ${medianOf(results, 'floorOwnMB')?.toFixed(0)} MB` });
   if (later) {
     const cpu = medianOf(results, 'cpuMs'), floorCpu = medianOf(results, 'floorCpuMs');
     const goal = CPU_GOAL[set];
