@@ -202,10 +202,13 @@ function launch(storage, settings, limitMs, { page = true, first = false } = {})
     if (e.event === 'advertisement' && at.advertisement === undefined) { at.advertisement = at.now; at.adTime = e.time; }
     if (e.event === 'startupComplete' && at.complete === undefined) at.complete = at.now;
     if (e.event === 'contentQueueCompleted' && at.queue === undefined) at.queue = at.now;
-    // The start page: the first page a view finishes once start-up is complete.
-    if (e.event === 'pageLoaded' && at.complete !== undefined && at.pageLoaded === undefined) at.pageLoaded = at.now;
+    // The start page: the first page a view finishes. It may load under the advertisement; it is
+    // on screen once start-up is complete, so it counts at the later of the two.
+    if (e.event === 'pageLoaded' && at.pageLoaded === undefined) at.pageLoaded = at.now;
+    if (at.complete !== undefined && at.pageLoaded !== undefined && at.pageShown === undefined)
+      at.pageShown = Math.max(at.complete, at.pageLoaded);
     if (!page) return at.complete !== undefined;
-    return at.pageLoaded !== undefined && (!first || at.queue !== undefined);
+    return at.pageShown !== undefined && (!first || at.queue !== undefined);
   });
 }
 
@@ -310,8 +313,8 @@ const ratioOf = (a, b) => (a === null || !b ? null : a / b);
 
 // What the player waits for: the start page on screen, less the advertisement's own time.
 function pageTimes(results) {
-  return results.filter((r) => r.pageLoaded !== undefined)
-    .map((r) => r.pageLoaded - (r.advertisement !== undefined && r.complete !== undefined ? r.complete - r.advertisement : 0));
+  return results.filter((r) => r.pageShown !== undefined)
+    .map((r) => r.pageShown - (r.advertisement !== undefined && r.complete !== undefined ? r.complete - r.advertisement : 0));
 }
 
 function report(set, kind, results) {
