@@ -11,13 +11,14 @@ ASSETS = os.path.join(ROOT, "server/data/app/assets")
 DEFAULT = os.path.join(ROOT, "bundle/default")
 
 
-def png(width, height, pixel):
+def png(width, height, pixel, alpha=False):
+    """RGB, or RGBA when alpha (pixel then gives four values)."""
     rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
@@ -70,6 +71,14 @@ def badge(r, g, b, size):
     return pixel
 
 
+def icon(r, g, b, size):
+    """A disc on a transparent ground, its rim smoothed: the shape a tinted tab icon keeps."""
+    def pixel(x, y):
+        edge = size / 2.4 - ((x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2) ** 0.5
+        return (r, g, b, max(0, min(255, round((edge + 0.5) * 255))))
+    return pixel
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -92,7 +101,7 @@ GRAPHICS = {"logo_1485542007": gradient(180, 30, 30), "home_1485542007": badge(2
             "back_1485542007": badge(200, 200, 240, 48), "submenu_1485542007": badge(240, 200, 120, 48)}
 
 for name, colour in ICONS.items():
-    write(f"{ASSETS}/icons/{name}.png", png(48, 48, badge(*colour, 48)))
+    write(f"{ASSETS}/icons/{name}.png", png(48, 48, icon(*colour, 48), alpha=True))
 for name, pixel in GRAPHICS.items():
     write(f"{ASSETS}/system/{name}.png", png(96 if name.startswith("logo") else 48, 48, pixel))
 write(f"{ASSETS}/adverts/fullpage_1485542007.png", png(90, 160, gradient(20, 40, 120)))
@@ -108,4 +117,4 @@ write(f"{DEFAULT}/defaultimage.png", png(64, 36, gradient(50, 50, 60)))
 for name in ("logo", "home", "back", "submenu"):
     write(f"{DEFAULT}/{name}.png", png(48, 48, badge(220, 220, 220, 48)))
 for name in ("icon_home", "icon_news", "icon_videos", "icon_user"):
-    write(f"{DEFAULT}/{name}.png", png(48, 48, badge(*ICONS[name], 48)))
+    write(f"{DEFAULT}/{name}.png", png(48, 48, icon(*ICONS[name], 48), alpha=True))

@@ -147,7 +147,7 @@ void forumCookie(const httplib::Request& req, httplib::Response& res, bool set)
 
 }
 
-// Subscribers (login, registration, password recovery, user-name change) and the forum's cookie pages.
+// Subscribers (login, registration, password recovery, user-name change), the forum's cookie pages and its board.
 void registerAccountRoutes(DemoServer& server)
 {
     auto store = std::make_shared<AccountStore>(server.database());
@@ -164,4 +164,8 @@ void registerAccountRoutes(DemoServer& server)
         [](const httplib::Request& req, httplib::Response& res) { forumCookie(req, res, true); });
     server.route("GET", R"(/forum/[0-9]+/tvk_killcookie\.php)",
         [](const httplib::Request& req, httplib::Response& res) { forumCookie(req, res, false); });
+    // The board itself, the side menu's remote page.
+    server.route("GET", R"(/forum/)", [&server](const httplib::Request&, httplib::Response& res) {
+        server.sendFile(res, "forum/index.html");
+    });
 }

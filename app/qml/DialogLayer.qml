@@ -4,8 +4,8 @@ import Tarvel.Core as Core
 
 // Draws the window's dialogs from the dialog model: progress dialogs, the alert or the action
 // sheet on top, the notification banner and toasts. While an alert, a sheet or a progress
-// dialog is up, taps reach nothing beneath.
-Item {
+// dialog is up, taps and keys reach nothing beneath; Escape or Back is the dialog's cancel.
+FocusScope {
     id: dialogLayer
     objectName: "dialogLayer"
     anchors.fill: parent
@@ -23,6 +23,35 @@ Item {
     readonly property var banner: Core.Dialogs.banner
     readonly property bool modal: kind !== "" || Core.Dialogs.progress.length > 0
     readonly property real panelWidth: Math.min(width * 0.85, 480)
+
+    // A focused web view beneath would take the keys meant for the dialog: the layer holds the
+    // focus while a dialog is up and hands it back to what had it.
+    property Item keysBefore: null
+    function takeKeys() {
+        if (!modal || activeFocus)
+            return
+        const holder = Window.activeFocusItem
+        if (holder && holder !== dialogLayer)
+            keysBefore = holder
+        forceActiveFocus()
+    }
+    onModalChanged: {
+        if (modal) {
+            takeKeys()
+        } else if (keysBefore) {
+            keysBefore.forceActiveFocus()
+            keysBefore = null
+        }
+    }
+    // Taken back at once from a view beneath that focuses itself (a page calling focus()).
+    onActiveFocusChanged: if (modal && !activeFocus) takeKeys()
+    Keys.onPressed: function (event) {
+        if (!modal)
+            return
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back)
+            Core.Dialogs.cancel()
+        event.accepted = true
+    }
 
     MouseArea {
         anchors.fill: parent

@@ -69,6 +69,7 @@ void HTMLView::create()
     settings.transparentBackground = false;
     settings.backgroundColor = 0xFFFFFF;
     destroy();
+    reported_.clear();
     web_ = NativeWebViewFactory::instance().create(settings);
 }
 
@@ -110,7 +111,12 @@ void HTMLView::refreshBack()
 void HTMLView::locationChangeHandler()
 {
     refreshBack();
-    if (web_ && web_->location().toLower().contains("index.html#images"))
+    // Each navigation is reported twice, by its location change and by its load's end: the
+    // toast comes with the first report of an address only.
+    const QString location = web_ ? web_->location() : QString();
+    const bool arrived = location != reported_;
+    reported_ = location;
+    if (arrived && location.toLower().contains("index.html#images"))
         Dialogs::instance().toast(LanguageManager::key("enlarge"));
     if (showExternal_)
         Scheduler::instance().after(EXTERNAL_LOAD_END_MS, [] { WebViewManager::instance().loadingComplete(); });

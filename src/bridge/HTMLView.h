@@ -61,5 +61,6 @@ private:
     QString address_;
     bool showExternal_ = false;
     bool hasBack_ = false;
+    QString reported_; // the address of the web view's last location report
     QPointer<NativeWebView> web_;
 };

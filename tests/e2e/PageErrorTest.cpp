@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-// A page that answers 404 (the demo's forum has no page of its own) or a local page that is not
+// A page that answers 404 (a board the demo's forum does not have) or a local page that is not
 // there, in the running app's web view: an error that says so with a way back and a retry, not
 // "No Internet Connection" while the connection is fine.
 namespace {
@@ -42,5 +42,5 @@ if (query.view === "home" && window.name !== "left") { window.name = "left"; set
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, MissingPages,
-    ::testing::Values(MissingCase{"ServerAnswers404", "ORIGIN/forum/"}, MissingCase{"LocalFileMissing", "nosuchpage.html"}),
+    ::testing::Values(MissingCase{"ServerAnswers404", "ORIGIN/forum/no-such-board/"}, MissingCase{"LocalFileMissing", "nosuchpage.html"}),
     [](const auto& info) { return std::string(info.param.name); });

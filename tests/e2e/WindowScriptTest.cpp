@@ -123,24 +123,36 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     s.sleep(800);
     const int menuClosed = s.screenshot(shots + "/menu-closed.png");
 
-    // A failed login: the alert answered by a tap, and the tabs still work afterwards.
-    s.tapPage("a.btn-wide");
-    s.waitFor({{"event", "pageLoaded"}});
+    // A failed login from the keyboard. While its alert is up the page beneath gets no key (a
+    // Return there would send the form again); Escape is the alert's "No", which leads to the
+    // account page: its form again, with the e-mail address sent. The tabs still work afterwards.
     s.typePage("input[name=email]", "demo@tarvel.example");
+    s.tapPage("input[name=password]"); // the keys go to the page from now on
     s.typePage("input[name=password]", "not the password");
-    s.tapPage("form button[type=submit]");
+    s.add({{"key", "Return"}});
     s.waitFor({{"dialog", "alert"}, {"title", "Wrong password"}});
     s.screenshot(shots + "/wrong-password.png");
-    const int loginStart = s.tapText("No");
+    s.add({{"key", "Return"}});
+    const int loginStart = s.add({{"key", "Escape"}});
     s.waitFor({{"dialog", "answer"}, {"id", 300}, {"button", 0}});
+    s.waitFor({{"event", "pageLoaded"}});
+    const int backAtForm = s.tapPage("input[name=email][value='demo@tarvel.example']");
+    s.screenshot(shots + "/back-at-the-form.png");
     s.tapTab(0);
     s.waitFor({{"event", "pageLoaded"}});
     s.sleep(800);
     const int usable = s.screenshot(shots + "/after-the-alert.png");
 
+    // A gallery opened from its list: its toast once, though the location change and the
+    // load's end both report the page.
+    s.tapTab(2);
+    s.waitFor({{"event", "pageLoaded"}});
+    const int galleryTapped = s.tapPage("a.tile");
+    s.waitFor({{"event", "pageLoaded"}});
+
     // An issue downloaded through its confirmation and opened.
     s.tapTab(3);
-    s.waitFor({{"event", "pageLoaded"}});
+    const int galleryLeft = s.waitFor({{"event", "pageLoaded"}});
     s.tapPage("button[aria-label='Download Tarvel Magazine #2']");
     s.waitFor({{"dialog", "alert"}, {"id", 999}});
     s.screenshot(shots + "/issue-confirm.png");
@@ -195,6 +207,17 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     EXPECT_EQ(tabViews, (std::vector<std::string>{"newsfeed", "videolist", "imagelist", "newsstand", "home"}));
     for (int tab = 0; tab < 5; ++tab)
         expectPicture(shots + QString("/tab-%1.png").arg(tab), {360, 640});
+    // The selected tab's tinted icon keeps its round shape: the bar shows at its box's corners.
+    const QImage gallerySelected(shots + "/tab-2.png");
+    const QRect iconBox(167, 640 - 56 + 6, 26, 26);
+    const double bar = shareOf(gallerySelected, iconBox, QColor("#1c1c1c"));
+    EXPECT_GT(bar, 0.2) << "a solid square";
+    EXPECT_LT(bar, 0.7) << "no icon";
+
+    const auto toGallery = run.between(galleryTapped, galleryLeft);
+    EXPECT_EQ(std::count_if(toGallery.begin(), toGallery.end(), [](const Json& l) {
+        return l.value("dialog", "") == "toast" && l.value("message", "") == "Tap to enlarge image";
+    }), 1);
 
     // The side menu covers the right 70 % while open and is gone once an entry was tapped.
     const QImage open(shots + "/menu-open.png"), closed(shots + "/menu-closed.png");
@@ -206,7 +229,8 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     EXPECT_LT(shareOf(closed, band, menu), 0.5);
     EXPECT_EQ(viewsLoaded(run.between(menuOpen, menuClosed)), std::vector<std::string>{"user"});
 
-    EXPECT_FALSE(server.requestsTo("subscribers/login").empty()) << "the form was sent";
+    EXPECT_EQ(server.requestsTo("subscribers/login").size(), 1u) << "the form is sent once, by its own Return";
+    EXPECT_EQ(viewsLoaded(run.between(loginStart, backAtForm)), std::vector<std::string>{"user"});
     const auto afterLogin = viewsLoaded(run.between(loginStart, usable));
     EXPECT_EQ(afterLogin.empty() ? "" : afterLogin.back(), "newsfeed");
 
@@ -287,6 +311,20 @@ TEST(WindowScript, ATabletSizeWindowOpensTheMessageCenterAndEveryTab)
     const int wentHome = s.waitFor({{"event", "pageLoaded"}});
     s.tapButton("logo");
     const int logo = s.waitFor({{"event", "pageLoaded"}});
+    // The side menu's remote forum, and the legal page's rules.
+    s.tapButton("submenu");
+    s.sleep(700);
+    s.tapText("Forum");
+    const int forum = s.waitFor({{"event", "pageLoaded"}, {"url", JsonText::utf8(server.origin() + "/forum/")}});
+    s.tapButton("submenu");
+    s.sleep(700);
+    s.tapText("Legal");
+    s.waitFor({{"event", "pageLoaded"}});
+    s.sleep(800);
+    s.tapPage("a[href='rules.html']");
+    s.waitFor({{"event", "pageLoaded"}});
+    s.sleep(800);
+    s.screenshot(shots + "/rules.png");
     s.add({{"resize", {360, 640}}});
     s.sleep(800);
     s.screenshot(shots + "/phone-again.png");
@@ -305,6 +343,7 @@ TEST(WindowScript, ATabletSizeWindowOpensTheMessageCenterAndEveryTab)
     EXPECT_EQ(tabViews, (std::vector<std::string>{"newsfeed", "videolist", "imagelist", "newsstand", "home"}));
     EXPECT_EQ(viewsLoaded(run.between(onNews, wentHome)), std::vector<std::string>{"home"});
     EXPECT_EQ(viewsLoaded(run.between(wentHome, logo)), std::vector<std::string>{"home"});
+    EXPECT_FALSE(printed(run.between(logo, forum), {{"dialog", "alert"}, {"id", 910}})) << "the forum's page failed";
     expectPicture(shots + "/message-center.png", {800, 1280});
     expectPicture(shots + "/tab-4.png", {800, 1280});
     expectPicture(shots + "/phone-again.png", {360, 640});

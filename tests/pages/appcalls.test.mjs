@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeStorage, openPage, rendered, userCalls, waitForCall } from './harness.mjs';
+import { launch, makeStorage, openPage, rendered, userCalls, viewQuery, waitForCall } from './harness.mjs';
 
 const fixture = (p) => JSON.parse(readFileSync(join(import.meta.dirname, 'fixtures', 'storage', p), 'utf8'));
 const newIssue = fixture('magazines/data.json').newsstand.issues.find((i) => i.issueid === '303');
@@ -48,6 +48,13 @@ const CASES = [
     open: { view: 'userlogin' },
     act: async (p) => { await fill(p, { email: 'lost@example.org' }); await p.click('text=Forgot your password?'); },
     expect: [{ action: 'userRecover', email: 'lost@example.org' }],
+  },
+  {
+    name: 'user, logged out: its own form sends e-mail and password',
+    files: { 'user.json': null },
+    open: { view: 'user' },
+    act: async (p) => { await fill(p, { email: 'mara@example.org', password: 'secret12' }); await p.click('form button[type=submit]'); },
+    expect: [{ action: 'login', email: 'mara@example.org', password: 'secret12' }],
   },
   {
     name: 'userregister: all four members, the newsletter as a truth value',
@@ -143,6 +150,23 @@ describe('app-calls of the views', () => {
       }
     });
   }
+
+  // A failed login's alert leads to the account page in a web view of its own (same profile).
+  test('user: after a login was sent, the account page offers the form again with its e-mail', async () => {
+    const storage = makeStorage({ 'user.json': null });
+    const opened = await openPage(browser, storage, { view: 'userlogin' });
+    try {
+      await rendered(opened);
+      await fill(opened.page, { email: ' mara@example.org ', password: 'wrong one' });
+      await opened.page.click('form button[type=submit]');
+      await waitForCall(opened, 'login');
+      const account = await opened.context.newPage();
+      await account.goto(opened.url.replace(/\?.*$/, '?' + viewQuery('user')), { waitUntil: 'commit' });
+      await account.waitForSelector('input[name=email]');
+      assert.equal(await account.inputValue('input[name=email]'), 'mara@example.org');
+      assert.equal(await account.inputValue('input[name=password]'), '', 'a password is never kept');
+    } finally { await opened.close(); storage.cleanup(); }
+  });
 
   test('newsstand: reading an issue opens the reader with its id', async () => {
     const storage = makeStorage();

@@ -82,6 +82,16 @@ void QmlDialogs::choose(int index)
         emit alertClosed(top.value("id").toInt(), index);
 }
 
+void QmlDialogs::cancel()
+{
+    if (queue_.isEmpty() || queue_.first().value("cancellableClose").toBool())
+        return;
+    const QStringList styles = queue_.first().value("styles").toStringList();
+    const int index = styles.size() == 1 ? 0 : int(styles.indexOf("cancel"));
+    if (index >= 0)
+        choose(index);
+}
+
 void QmlDialogs::chooseBanner(int index)
 {
     if (banners_.isEmpty() || index < 0 || index >= banners_.first().value("buttons").toStringList().size())

@@ -40,6 +40,9 @@ public:
     // The user chose the button at index in the dialog on top; an index outside its buttons is
     // ignored. An alert whose close is cancelled reports the button and stays on screen.
     Q_INVOKABLE void choose(int index);
+    // Escape or Back: the dialog on top closes with its cancel choice, an alert of one button
+    // with that button. An alert whose close is cancelled, and a progress dialog, stay.
+    Q_INVOKABLE void cancel();
     // The same for the banner on top.
     Q_INVOKABLE void chooseBanner(int index);
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -162,6 +163,7 @@ void ScriptRunner::begin()
         window_->resize(s.size);
         resize();
         break;
+    case ScriptStep::Kind::Key: pressKey(); break;
     }
 }
 
@@ -302,6 +304,16 @@ void ScriptRunner::tapPoint(QPointF point, QQuickItem* target)
         sendMouse(QEvent::MouseButtonRelease, point);
         pass();
     });
+}
+
+void ScriptRunner::pressKey()
+{
+    // To the window, which hands it to whatever has the keyboard focus, as a keyboard would.
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, step().key, Qt::NoModifier, step().text);
+        QCoreApplication::sendEvent(window_, &event);
+    }
+    pass();
 }
 
 void ScriptRunner::sendMouse(int type, QPointF point)

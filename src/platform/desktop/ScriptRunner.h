@@ -55,6 +55,7 @@ private:
 
     QQuickItem* webView() const;
     void sendMouse(int type, QPointF point);
+    void pressKey();
 
     QQuickWindow* window_;
     std::vector<ScriptStep> steps_;

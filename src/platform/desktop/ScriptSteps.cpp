@@ -1,6 +1,7 @@
 #include "platform/desktop/ScriptSteps.h"
 
 #include <QFile>
+#include <QKeySequence>
 #include <QStringList>
 
 #include <cmath>
@@ -69,6 +70,22 @@ bool readResize(const Json& size, ScriptStep& out, QString& why)
     return true;
 }
 
+// A key by its name ("Escape", "Back", "Tab") or the one character it types.
+bool readKey(const Json& value, ScriptStep& out, QString& why)
+{
+    const QString name = isText(value) ? text(value) : QString();
+    const QKeySequence sequence = QKeySequence::fromString(name, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].keyboardModifiers() != Qt::NoModifier
+        || sequence[0].key() == Qt::Key_unknown) {
+        why = "key takes the name of one key (\"Escape\", \"Back\") or one character";
+        return false;
+    }
+    out.key = sequence[0].key();
+    if (name.size() == 1)
+        out.text = name;
+    return true;
+}
+
 bool readKind(const std::string& kind, const Json& value, ScriptStep& out, QString& why)
 {
     if (kind == "waitFor") {
@@ -108,6 +125,9 @@ bool readKind(const std::string& kind, const Json& value, ScriptStep& out, QStri
     } else if (kind == "resize") {
         out.kind = ScriptStep::Kind::Resize;
         readResize(value, out, why);
+    } else if (kind == "key") {
+        out.kind = ScriptStep::Kind::Key;
+        readKey(value, out, why);
     } else {
         why = "unknown step " + QString::fromStdString(kind);
     }

@@ -12,7 +12,7 @@
 
 // One step of a scripted window run, as read from the script file.
 struct ScriptStep {
-    enum class Kind { WaitFor, Sleep, Tap, TapPage, TypePage, Screenshot, Resize };
+    enum class Kind { WaitFor, Sleep, Tap, TapPage, TypePage, Screenshot, Resize, Key };
     enum class Target { Text, Tab, Button, Point };
 
     static constexpr int WAIT_TIMEOUT_MS = 20000;
@@ -24,13 +24,14 @@ struct ScriptStep {
     Json pattern;     // waitFor: the members a printed line must have
     int sleepMs = 0;
     Target target = Target::Text;
-    QString text;     // tap by text; typePage's text
+    QString text;     // tap by text; typePage's text; the character a key types
     int tab = -1;
     QString button;   // back, home, submenu, logo, skip
     QPointF point;    // tap at window coordinates
     QString selector; // tapPage, typePage
     QString file;     // screenshot
     QSize size;       // resize
+    int key = 0;      // Qt::Key of a key press
 };
 
 // Reads a script: a JSON array of steps. Anything else, a step of unknown kind or with a

@@ -100,21 +100,31 @@ TEST_F(HTMLViewTest, WebViewIsMadeHiddenWithThePageSettings)
     EXPECT_TRUE(host.initCalled()) << "the first page view initialises the host";
 }
 
-TEST_F(HTMLViewTest, GalleryAddressesShowTheImageToastInAnyCase)
+TEST_F(HTMLViewTest, AGalleryShowsTheImageToastOncePerArrival)
 {
     HTMLView* view = page({{"data", "imagelist"}});
     FakeWebView* web = shown(view);
-    const std::pair<const char*, bool> cases[] = {
-        {"file:///h/index.html#images", true}, {"file:///h/INDEX.html#Images/3", true}, {"file:///h/index.html#video", false}};
-    for (const auto& [address, toast] : cases) {
+    // Each navigation reports its location change and its load's end.
+    const struct {
+        const char* address;
+        int toasts;
+    } cases[] = {
+        {"file:///h/index.html#images", 1},
+        {"file:///h/INDEX.html#Images/3", 1}, // another gallery, in any case
+        {"file:///h/index.html#video", 0},
+        {"file:///h/index.html#images", 1}, // back at a gallery shown before
+    };
+    for (const auto& c : cases) {
         platform.dialogs.events.clear();
-        web->navigate(address);
+        web->navigate(c.address);
         const auto toasts = platform.dialogs.ofKind("toast");
-        // Location change and load end each report the page.
-        EXPECT_EQ(toasts.size(), toast ? 2 : 0) << address;
+        EXPECT_EQ(toasts.size(), c.toasts) << c.address;
         if (!toasts.isEmpty())
             EXPECT_EQ(toasts[0].message, "Tap to enlarge image");
     }
+    platform.dialogs.events.clear();
+    emit web->loadComplete(web->location()); // the same page's load ending once more
+    EXPECT_TRUE(platform.dialogs.ofKind("toast").isEmpty());
 }
 
 TEST_F(HTMLViewTest, BackFollowsTheWebHistory)

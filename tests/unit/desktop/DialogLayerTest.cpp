@@ -165,3 +165,62 @@ TEST_F(DialogLayerTest, ProgressDialogsShowTheirStyleAndFraction)
     EXPECT_DOUBLE_EQ(bar->property("value").toDouble(), 0.25);
     EXPECT_TRUE(shown("dialog:toast"));
 }
+
+TEST_F(DialogLayerTest, WhileADialogIsUpTheKeysAreItsOwnAndEscapeOrBackIsItsCancel)
+{
+    // Stands for a focused web view beneath.
+    struct Page : QQuickItem {
+        int keys = 0;
+        using QQuickItem::QQuickItem;
+        void keyPressEvent(QKeyEvent* e) override { ++keys, e->accept(); }
+    };
+    auto* page = new Page(below);
+    page->setSize(ui.window.size());
+    ui.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
+    const auto question = [](QmlDialogs& d) { d.showAlert({300, "Wrong password", "Recover it?", {"No", "Yes"}}); };
+    const struct {
+        const char* name;
+        std::function<void(QmlDialogs&)> show;
+        Qt::Key key;
+        const char* closed; // "alert", "sheet" or "" (still up)
+        int button;
+    } cases[] = {
+        {"a question, Escape", question, Qt::Key_Escape, "alert", 0},
+        {"a question, Back", question, Qt::Key_Back, "alert", 0},
+        {"a question, a letter", question, Qt::Key_A, "", -1},
+        {"a sheet, Escape", [](QmlDialogs& d) { d.showSheet("Notifications?", {"Visit now", "Visit later"}); },
+            Qt::Key_Escape, "sheet", 1},
+        {"a notice, Escape", [](QmlDialogs& d) { d.showAlert({5, "Sorry", "No connection", {"OK"}}); },
+            Qt::Key_Escape, "alert", 0},
+        {"an alert that must stay, Escape",
+            [](QmlDialogs& d) { d.showAlert({2300, "Update required", "Install it", {"OK"}, true}); }, Qt::Key_Escape,
+            "", -1},
+        {"the wait dialog, Escape",
+            [](QmlDialogs& d) { d.showProgress(123, "", "Please wait", Dialogs::ProgressStyle::Spinner); },
+            Qt::Key_Escape, "", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->forceActiveFocus();
+        page->keys = 0;
+        QSignalSpy alerts(dialogs, &Dialogs::alertClosed), sheets(dialogs, &Dialogs::sheetClosed);
+        c.show(*dialogs);
+        settle();
+        QTest::keyClick(&ui.window, Qt::Key_Tab); // no way round the dialog
+        page->forceActiveFocus(); // nor for a page that focuses itself
+        QTest::keyClick(&ui.window, c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->keys, 0) << "a key reached the page beneath the dialog";
+        const std::string closed = c.closed;
+        EXPECT_EQ(alerts.size(), closed == "alert" ? 1 : 0);
+        EXPECT_EQ(sheets.size(), closed == "sheet" ? 1 : 0);
+        QSignalSpy& spy = closed == "sheet" ? sheets : alerts;
+        if (!spy.isEmpty())
+            EXPECT_EQ(spy.first().last().toInt(), c.button);
+        dialogs->dismissAll();
+        settle();
+        QTest::keyClick(&ui.window, Qt::Key_A);
+        EXPECT_EQ(page->keys, 1) << "the page did not get its keys back";
+    }
+}

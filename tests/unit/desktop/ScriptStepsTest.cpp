@@ -34,9 +34,11 @@ TEST(ScriptSteps, ReadsEveryKindWithItsMembers)
         {"tapPage": "#login button"},
         {"typePage": {"selector": "input[name=email]", "text": ""}},
         {"screenshot": "shots/a.png"},
-        {"resize": [800, 1280]}
+        {"resize": [800, 1280]},
+        {"key": "Escape"},
+        {"key": "a"}
     ])");
-    ASSERT_EQ(steps.size(), 11u);
+    ASSERT_EQ(steps.size(), 13u);
     EXPECT_EQ(steps[0].kind, ScriptStep::Kind::WaitFor);
     EXPECT_EQ(steps[0].pattern, Json({{"dialog", "sheet"}, {"buttons", {"a"}}}));
     EXPECT_EQ(steps[0].timeoutMs, ScriptStep::WAIT_TIMEOUT_MS);
@@ -59,6 +61,10 @@ TEST(ScriptSteps, ReadsEveryKindWithItsMembers)
     EXPECT_EQ(steps[8].text, "");
     EXPECT_EQ(steps[9].file, "shots/a.png");
     EXPECT_EQ(steps[10].size, QSize(800, 1280));
+    EXPECT_EQ(steps[11].key, Qt::Key_Escape);
+    EXPECT_EQ(steps[11].text, "");
+    EXPECT_EQ(steps[12].key, Qt::Key_A);
+    EXPECT_EQ(steps[12].text, "a");
     EXPECT_TRUE(parsed("[]").empty());
 }
 
@@ -105,6 +111,11 @@ TEST(ScriptSteps, RefusesBadInputNamingTheStep)
         {R"([{"resize": [800, 0]}])", "resize takes [W, H]"},
         {R"([{"resize": ["800", "600"]}])", "resize takes [W, H]"},
         {R"([{"resize": {"w": 800, "h": 600}}])", "resize takes [W, H]"},
+        {R"([{"key": "Ctrl+A"}])", "key takes the name of one key"},
+        {R"([{"key": "ab"}])", "key takes the name of one key"},
+        {R"([{"key": "NoSuchKey"}])", "key takes the name of one key"},
+        {R"([{"key": ""}])", "key takes the name of one key"},
+        {R"([{"key": 27}])", "key takes the name of one key"},
     };
     for (const Bad& c : cases) {
         QString error;

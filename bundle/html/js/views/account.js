@@ -19,14 +19,42 @@
     return h("div", { class: "field" }, h("label", { for: id, text: label }), input);
   }
 
-  function form(title, fields, submitLabel, onSubmit, extra) {
+  function formOf(fields, submitLabel, onSubmit, extra) {
     var f = h("form", { class: "form", novalidate: false }, fields, h("button", { type: "submit", class: "btn btn-wide", text: submitLabel }), extra || null);
     f.addEventListener("submit", function (e) {
       e.preventDefault();
       if (f.reportValidity && !f.reportValidity()) return;
       onSubmit(function (n) { return f.elements[n]; });
     });
-    return h("div", { class: "view-account" }, L.heading(title), f);
+    return f;
+  }
+
+  function form(title, fields, submitLabel, onSubmit, extra) {
+    return h("div", { class: "view-account" }, L.heading(title), formOf(fields, submitLabel, onSubmit, extra));
+  }
+
+  // The e-mail address last sent by a login form, until a login succeeds: a failed login leads
+  // to the account page, whose form then holds it again.
+  var SENT_EMAIL = "tarvel.loginEmail";
+  function sentEmail() { try { return localStorage.getItem(SENT_EMAIL) || ""; } catch (e) { return ""; } }
+  function keepSentEmail(email) {
+    try { if (email) localStorage.setItem(SENT_EMAIL, email); else localStorage.removeItem(SENT_EMAIL); } catch (e) { /* no storage: nothing kept */ }
+  }
+
+  function loginForm(u) {
+    var recover = h("button", { type: "button", class: "btn-link", text: T.text("forgotPassword"), onclick: function () {
+      var email = document.querySelector("input[name=email]");
+      if (!email.value || !email.checkValidity()) { email.reportValidity(); return; }
+      T.call("userRecover", { email: email.value.trim() });
+    } });
+    return formOf([
+      field(T.text("email"), "email", "email", { autocomplete: "email", value: sentEmail() || u.email || null }),
+      field(T.text("password"), "password", "password", { autocomplete: "current-password" })
+    ], T.text("loginCapital"), function (el) {
+      var email = el("email").value.trim();
+      keepSentEmail(email);
+      T.call("login", { email: email, password: el("password").value });
+    }, h("div", { class: "form-foot" }, recover, link("userregister", T.text("register"), "btn-link")));
   }
 
   function link(view, label, cls) { return h("a", { class: cls || "btn btn-quiet btn-wide", href: T.viewAddress(view), text: label }); }
@@ -36,12 +64,10 @@
       return loadUser().then(function (u) {
         var root = h("div", { class: "view-account" }, L.heading(T.text("user")));
         if (!u.loggedin) {
-          root.appendChild(h("section", { class: "panel" },
-            h("p", { text: T.text("loggedOut") }),
-            link("userlogin", T.text("loginCapital"), "btn btn-wide"),
-            link("userregister", T.text("register"))));
+          root.appendChild(h("section", { class: "panel" }, h("p", { text: T.text("loggedOut") }), loginForm(u)));
           return root;
         }
+        keepSentEmail("");
         root.appendChild(h("section", { class: "panel account" },
           h("span", { class: "avatar big", "aria-hidden": "true", text: (u.username || u.email).charAt(0).toUpperCase() }),
           h("h2", { class: "account-name", text: u.username || u.email }),
@@ -62,17 +88,7 @@
   L.register("userlogin", {
     render: function () {
       return loadUser().then(function (u) {
-        var recover = h("button", { type: "button", class: "btn-link", text: T.text("forgotPassword"), onclick: function () {
-          var email = document.querySelector("input[name=email]");
-          if (!email.value || !email.checkValidity()) { email.reportValidity(); return; }
-          T.call("userRecover", { email: email.value.trim() });
-        } });
-        return form(T.text("loginCapital"), [
-          field(T.text("email"), "email", "email", { autocomplete: "email", value: u.email || null }),
-          field(T.text("password"), "password", "password", { autocomplete: "current-password" })
-        ], T.text("loginCapital"), function (el) {
-          T.call("login", { email: el("email").value.trim(), password: el("password").value });
-        }, h("div", { class: "form-foot" }, recover, link("userregister", T.text("register"), "btn-link")));
+        return h("div", { class: "view-account" }, L.heading(T.text("loginCapital")), loginForm(u));
       });
     }
   });
