@@ -17,6 +17,9 @@ SERVER_LOG="$WORK/server.log"
 # half goes into the app's settings.
 DATA="$WORK/data"
 cp -r "$ROOT/server/data" "$DATA"
+# The sample's start advertisements last milliseconds, so that the tests move on at once; a
+# player trying the demo sees one, and its skip control, for three seconds.
+sed -i -E '/adverts\/(fullpage|trailer_still)_/ s/"time": [0-9]+/"time": 3000/' "$DATA"/app/applications/*.json
 TOOL="$BUILD/tools/package/tarvel-package"
 PUBLISH_LOG="$WORK/publish.log"
 PACKAGE_KEY="$("$TOOL" keygen "$WORK")"
