@@ -1,6 +1,7 @@
 #include "content/ArticleData.h"
 
 #include "content/ContentJobs.h"
+#include "content/JsonStream.h"
 #include "content/ObjectReader.h"
 #include "content/ObjectWriter.h"
 #include "content/SerialJson.h"
@@ -11,9 +12,40 @@
 #include "platform/Folders.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Whether every file is there. An article's files share one folder: it is opened once, so each
+// check walks one name rather than the whole path (a large store checks tens of thousands).
+bool allPresent(const QStringList& files)
+{
+    if (files.isEmpty())
+        return true;
+    const qsizetype slash = files.first().lastIndexOf('/');
+    const QString folder = files.first().left(slash + 1);
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    bool all = true;
+    for (const QString& file : files) {
+        struct stat info;
+        all = file.startsWith(folder) && file.indexOf('/', folder.size()) < 0
+            ? ::fstatat(dir, QFile::encodeName(file.mid(folder.size())).constData(), &info, 0) == 0
+            : QFileInfo::exists(file);
+        if (!all)
+            break;
+    }
+    ::close(dir);
+    return all;
+}
+}
 
 ArticleData::ArticleData(qint64 made) : date_(made) {}
 
@@ -26,7 +58,7 @@ bool ArticleData::setComplete(bool v)
 
 QString ArticleData::mainImage() const { return JsonText::string(images_, "main"); }
 
-void ArticleData::fill(const Json& server)
+void ArticleData::fill(const ListValue& server)
 {
     ServerFields::text(server, "headline", headline_);
     ServerFields::text(server, "description", description_);
@@ -39,10 +71,10 @@ void ArticleData::fill(const Json& server)
     ServerFields::text(server, "auth_domain", authDomain_);
     ServerFields::integer(server, "articlesource_id", articlesourceId_);
     ServerFields::text(server, "articleid", articleid_);
-    if (const Json* images = ServerFields::object(server, "images"); images && !images->empty())
-        images_ = *images;
-    if (const Json* category = ServerFields::array(server, "category"); category && !category->empty())
-        category_ = *category;
+    if (const ListValue* images = ServerFields::object(server, "images"); images && !images->ObjectEmpty())
+        images_ = ServerList::ordered(*images);
+    if (const ListValue* category = ServerFields::array(server, "category"); category && !category->Empty())
+        category_ = ServerList::ordered(*category);
     ServerFields::seconds(server, "date", date_);
 }
 
@@ -63,28 +95,53 @@ QStringList ArticleData::inlineAddresses(const QString& body)
     return found;
 }
 
-void ArticleData::searchDownloads()
+void ArticleData::localise(const std::function<QString(const QString& address)>& place)
 {
-    if (complete_)
-        return;
     if (mainImage().isEmpty())
         images_["main"] = JsonText::utf8(TVKTools::fileURL(Folders::instance().install() + "/default/defaultimage.png"));
-    const QString owner = QString::number(id_);
-    const auto queue = [&](const QString& address) {
-        auto* job = new DownloadJob(address, DownloadJob::ARTICLE, owner);
-        job->setTimestamp(date_);
-        job->setAuthData(authUsername_, authPassword_, authDomain_);
-        const QString path = job->localpath();
-        ContentJobs::instance().add(job);
-        return path;
-    };
-    images_["main"] = JsonText::utf8(queue(mainImage()));
+    images_["main"] = JsonText::utf8(place(mainImage()));
     for (const QString& address : inlineAddresses(main_)) {
-        const QString path = queue(QUrl::fromPercentEncoding(address.toUtf8()));
+        const QString path = place(QUrl::fromPercentEncoding(address.toUtf8()));
         const qsizetype at = main_.indexOf(address);
         if (at >= 0)
             main_.replace(at, address.size(), path);
     }
+}
+
+void ArticleData::searchDownloads()
+{
+    if (complete_)
+        return;
+    const QString owner = QString::number(id_);
+    localise([&](const QString& address) {
+        DownloadTarget target(address, DownloadJob::ARTICLE, owner);
+        target.setTimestamp(date_);
+        target.setAuthData(authUsername_, authPassword_, authDomain_);
+        const QString path = target.localpath();
+        ContentJobs::instance().add(std::move(target));
+        return path;
+    });
+}
+
+bool ArticleData::standsFor(const ArticleData& stored) const
+{
+    if (!stored.complete_ || id_ != stored.id_ || date_ != stored.date_ || headline_ != stored.headline_
+        || description_ != stored.description_ || author_ != stored.author_ || featured_ != stored.featured_
+        || authUsername_ != stored.authUsername_ || authPassword_ != stored.authPassword_
+        || authDomain_ != stored.authDomain_ || articlesourceId_ != stored.articlesourceId_
+        || articleid_ != stored.articleid_ || category_ != stored.category_)
+        return false;
+    ArticleData placed = *this;
+    const QString owner = QString::number(id_);
+    bool placeable = true;
+    QStringList files;
+    placed.localise([&](const QString& address) {
+        DownloadTarget::Place where = DownloadTarget::place(address, DownloadJob::ARTICLE, owner);
+        placeable = placeable && !where.local.isEmpty();
+        files << where.local;
+        return where.localpath;
+    });
+    return placeable && placed.main_ == stored.main_ && placed.images_ == stored.images_ && allPresent(files);
 }
 
 bool ArticleData::checkFiles() const
@@ -96,22 +153,29 @@ bool ArticleData::checkFiles() const
     return path && QFileInfo(*path).isFile();
 }
 
-Json ArticleData::toObject() const
+void ArticleData::writeObject(JsonStream& out) const
 {
-    return Json{{"headline", JsonText::utf8(headline_)}, {"description", JsonText::utf8(description_)},
-        {"main", JsonText::utf8(main_)}, {"images", images_}, {"date", date_}, {"featured", true}, {"id", id_},
-        {"category", category_}, {"author", JsonText::utf8(author_)}, {"articleid", JsonText::utf8(articleid_)},
-        {"articlesourceid", articlesourceId_}};
+    out.beginObject();
+    out.key("headline").string(headline_).key("description").string(description_).key("main").string(main_);
+    out.key("images").json(images_).key("date").integer(date_).key("featured").boolean(true).key("id").integer(id_);
+    out.key("category").json(category_).key("author").string(author_).key("articleid").string(articleid_);
+    out.key("articlesourceid").integer(articlesourceId_);
+    out.endObject();
 }
 
-Json ArticleData::toFeedObject() const
+void ArticleData::writeFeedObject(JsonStream& out) const
 {
     // The page address form: the view and its data as base64 JSON, relative to the working folder.
-    const Json view{{"view", "news"}, {"data", JsonText::utf8(QString::number(id_))}};
-    const QByteArray query = JsonText::dump(view).toBase64();
-    return Json{{"id", id_}, {"itemid", JsonText::utf8(articleid_)}, {"text", JsonText::utf8(headline_)},
-        {"posted", date_}, {"feedID", -1}, {"url", "index.html?" + query.toStdString()},
-        {"media", Json::array({Json{{"type", "IMG"}, {"url", JsonText::utf8(mainImage())}, {"feedItemID", -1}}})}};
+    const QByteArray view = R"({"view":"news","data":")" + QByteArray::number(id_) + R"("})";
+    out.beginObject();
+    out.key("id").integer(id_).key("itemid").string(articleid_).key("text").string(headline_);
+    out.key("posted").integer(date_).key("feedID").integer(-1);
+    const QByteArray url = "index.html?" + view.toBase64();
+    out.key("url").utf8(url.constData(), url.size());
+    out.key("media").beginArray().beginObject();
+    out.key("type").utf8("IMG", 3).key("url").string(mainImage()).key("feedItemID").integer(-1);
+    out.endObject().endArray();
+    out.endObject();
 }
 
 void ArticleData::write(ObjectWriter& out) const

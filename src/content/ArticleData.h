@@ -1,9 +1,14 @@
 #pragma once
 
 #include "content/SerialRecord.h"
+#include "content/ServerList.h"
 #include "core/Json.h"
 
 #include <QString>
+
+#include <functional>
+
+class JsonStream;
 
 // A news article. Its image addresses become page paths of local copies as soon as their
 // download jobs are made; `complete` tells whether those copies have arrived.
@@ -49,14 +54,19 @@ public:
 
     // Copies every key of a server article that names a field; false, 0, empty and null values
     // and values of the wrong kind are skipped, "date" is read in seconds.
-    void fill(const Json& server);
-    // Queues the jobs of the main image and of the inline images of `main`, whose addresses
+    void fill(const ListValue& server);
+    // Queues the targets of the main image and of the inline images of `main`, whose addresses
     // become page paths. A complete article is left alone.
     void searchDownloads();
+    // True when this record, as the server sent it, would become stored (complete) once its
+    // addresses are page paths, and every one of its files is present: stored can then stay as it
+    // is, without a target queued for each file it already has.
+    bool standsFor(const ArticleData& stored) const;
     // The main image's local copy exists.
     bool checkFiles() const;
-    Json toObject() const;
-    Json toFeedObject() const;
+    // The article as "articles.json" lists it, and as "social.json" mixes it into the feed.
+    void writeObject(JsonStream& out) const;
+    void writeFeedObject(JsonStream& out) const;
 
     QString typeName() const override { return "ArticleData"; }
     void write(ObjectWriter& out) const override;
@@ -66,6 +76,9 @@ public:
     static QStringList inlineAddresses(const QString& body);
 
 private:
+    // Turns the image addresses into the page paths place gives for them.
+    void localise(const std::function<QString(const QString& address)>& place);
+
     QString headline_;
     QString description_;
     QString main_;

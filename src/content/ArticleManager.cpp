@@ -22,7 +22,16 @@
 #include <algorithm>
 
 namespace {
-double dateOf(const Json& article) { return ServerFields::numberOf(article, "date").value_or(0); }
+double dateOf(const ListValue& article) { return ServerFields::numberOf(article, "date").value_or(0); }
+
+// A list that the ordered reader takes, handed to its merge.
+std::function<QString(const QByteArray&)> ordered(std::function<QString(const Json&)> process)
+{
+    return [process = std::move(process)](const QByteArray& body) {
+        const auto list = JsonText::parse(body);
+        return list ? process(*list) : QStringLiteral("the list is not JSON");
+    };
+}
 
 template <class Map, class Key> typename Map::mapped_type lookUp(const Map& map, const Key& key)
 {
@@ -99,18 +108,19 @@ void ArticleManager::startDatarun()
     const QString app = QString::number(Configuration::instance().id());
     const QString since = sinceParameter();
     request(endpoints.SOCIAL + app + ".json?since=0&v=2", ErrorHandler::ARTICLE_SOCIAL,
-        [this](const Json& list) { return processSocial(list); });
+        ordered([this](const Json& list) { return processSocial(list); }));
     request(endpoints.GALERIES + app + ".json" + since, ErrorHandler::ARTICLE_GALERY,
-        [this](const Json& list) { return processGalleries(list); });
+        ordered([this](const Json& list) { return processGalleries(list); }));
     request(endpoints.ARTICLES + app + ".json" + since, ErrorHandler::ARTICLE_ARTICLE,
-        [this](const Json& list) { return processArticles(list); });
+        [this](const QByteArray& text) { return processArticles(text); });
     // Only a full list can retire a video, so the videos are asked for whole until one has come.
     const bool fullVideos = !activeVideos_;
     request(endpoints.VIDEOS + app + ".json" + (fullVideos ? QStringLiteral("?since=0") : since),
-        ErrorHandler::ARTICLE_VIDEO, [this, fullVideos](const Json& list) { return mergeVideos(list, fullVideos); });
+        ErrorHandler::ARTICLE_VIDEO,
+        ordered([this, fullVideos](const Json& list) { return mergeVideos(list, fullVideos); }));
 }
 
-void ArticleManager::request(const QString& address, int source, std::function<QString(const Json&)> process)
+void ArticleManager::request(const QString& address, int source, std::function<QString(const QByteArray&)> process)
 {
     HttpRequest r = HttpRequest::get(QUrl(address)).limits(HttpRequest::ListBytes, HttpRequest::ListDeadlineMs);
     r.timeoutMs = requestTimeoutMs_;
@@ -122,8 +132,7 @@ void ArticleManager::request(const QString& address, int source, std::function<Q
             return;
         qCDebug(lcContent).noquote() << "content list" << Log::address(address) << "answered:" << Log::outcome(response);
         if (response.ok) {
-            const auto list = JsonText::parse(response.body);
-            QString error = list ? process(*list) : QStringLiteral("the list is not JSON");
+            QString error = process(response.body);
             if (source == ErrorHandler::ARTICLE_VIDEO && !error.isEmpty())
                 self->activeVideos_.reset();
             if (source == ErrorHandler::ARTICLE_SOCIAL && error.isEmpty())
@@ -146,53 +155,71 @@ void ArticleManager::finishDatarun()
         refreshTimer_ = 0;
         startDatarun();
     });
-    // A store that cannot be written does not keep the queue or the next run from starting.
-    save();
+    // What the run merged is due to be stored. When every file is present the queue completes
+    // at once and its completion writes the store, so it is written once, not twice; a store that
+    // cannot be written does not keep the queue or the next run from starting.
+    unsaved_ = true;
     ContentDownloadManager::instance().checkQueue();
+    if (unsaved_)
+        save();
     emit datarunFinished();
 }
 
 // ---- merging the lists
 
-QString ArticleManager::processArticles(const Json& list)
+QString ArticleManager::processArticles(const QByteArray& text)
 {
-    const Json* incoming = list.is_object() && list.contains("articles") ? &list["articles"] : nullptr;
-    const Json* active = list.is_object() && list.contains("activesources") ? &list["activesources"] : nullptr;
-    if (!incoming || !incoming->is_array())
+    ServerList list;
+    QString error;
+    return list.parse(text, error) ? mergeArticles(list.root()) : QStringLiteral("the list is not JSON");
+}
+
+QString ArticleManager::mergeArticles(const ListValue& list)
+{
+    const ListValue* incoming = ServerFields::array(list, "articles");
+    const ListValue* active = ServerFields::array(list, "activesources");
+    if (!incoming)
         return "articles: \"articles\" is not a list";
-    if (!active || !active->is_array())
+    if (!active)
         return "articles: \"activesources\" is not a list";
-    std::vector<const Json*> sorted;
-    for (const Json& article : *incoming)
-        sorted.push_back(&article);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Json* a, const Json* b) { return dateOf(*a) > dateOf(*b); });
+    std::vector<std::pair<double, const ListValue*>> sorted;
+    sorted.reserve(incoming->Size());
+    for (const ListValue& article : incoming->GetArray())
+        sorted.emplace_back(dateOf(article), &article);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const QSet<qint32> activeSources = ServerFields::ids(*active);
-    for (const Json* object : sorted) {
-        if (!object->is_object())
+    const qint64 now = Scheduler::instance().nowMs();
+    for (const auto& [date, object] : sorted) {
+        if (!object->IsObject())
             return "articles: an article is not an object";
-        auto article = std::make_shared<ArticleData>(Scheduler::instance().nowMs());
+        auto article = std::make_shared<ArticleData>(now);
         article->fill(*object);
         if (!activeSources.contains(article->articlesourceId()))
             continue;
+        // An article stored complete that comes again unchanged keeps its record: its files were
+        // found present just now, so nothing is queued for them.
+        auto& kept = articles_[article->id()];
+        if (kept && article->standsFor(*kept))
+            continue;
         article->searchDownloads();
-        articles_[article->id()] = std::move(article);
+        kept = std::move(article);
     }
-    if (list.contains("articlesources")) {
-        if (!list["articlesources"].is_array())
+    if (const ListValue* sourceList = ServerList::member(list, "articlesources")) {
+        if (!sourceList->IsArray())
             return "articles: \"articlesources\" is not a list";
         Sources sources;
-        for (const Json& object : list["articlesources"]) {
+        for (const ListValue& object : sourceList->GetArray()) {
             auto source = std::make_shared<ArticleSourceData>();
             source->fill(object);
             sources.push_back(std::move(source));
         }
         articleSources_ = std::move(sources);
     }
-    if (list.contains("inactive")) {
-        if (!list["inactive"].is_array())
+    if (const ListValue* inactive = ServerList::member(list, "inactive")) {
+        if (!inactive->IsArray())
             return "articles: \"inactive\" is not a list";
         QList<qint32> ids;
-        for (const Json& value : list["inactive"])
+        for (const ListValue& value : inactive->GetArray())
             if (const auto id = ServerFields::id(value))
                 ids << *id;
         inactiveArticles(ids);
@@ -480,13 +507,16 @@ void ArticleManager::repairMissingImages()
 
 void ArticleManager::reloadArticles(const QByteArray& body)
 {
-    const auto list = JsonText::parse(body);
-    const Json* incoming = list ? ServerFields::array(*list, "articles") : nullptr;
-    const Json* active = list ? ServerFields::array(*list, "activesources") : nullptr;
+    ServerList list;
+    QString error;
+    if (!list.parse(body, error))
+        return;
+    const ListValue* incoming = ServerFields::array(list.root(), "articles");
+    const ListValue* active = ServerFields::array(list.root(), "activesources");
     if (!incoming || !active)
         return;
     const QSet<qint32> activeSources = ServerFields::ids(*active);
-    for (const Json& object : *incoming) {
+    for (const ListValue& object : incoming->GetArray()) {
         const auto source = ServerFields::idOf(object, "articlesource_id");
         const auto id = ServerFields::idOf(object, "id");
         const auto it = id ? articles_.find(*id) : articles_.end();

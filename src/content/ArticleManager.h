@@ -45,9 +45,9 @@ public:
     void startDatarun();
     void finishDatarun();
 
-    // Merge a parsed server list; each returns an error text, empty when the list was fine.
-    // What was merged before an error stays.
-    QString processArticles(const Json& list);
+    // Merge a server list; each returns an error text, empty when the list was fine.
+    // What was merged before an error stays. The article list, the large one, comes as its text.
+    QString processArticles(const QByteArray& text);
     // A full list (asked without a since-time) replaces the active videos; a since-limited one
     // holds only what changed, so it adds to them and takes nothing away.
     QString processVideo(const Json& list) { return mergeVideos(list, true); }
@@ -103,7 +103,8 @@ signals:
     void pageFilesWritten();
 
 private:
-    void request(const QString& address, int source, std::function<QString(const Json&)> process);
+    void request(const QString& address, int source, std::function<QString(const QByteArray&)> process);
+    QString mergeArticles(const ListValue& list);
     QString mergeVideos(const Json& list, bool full);
     void queueCompleted();
     void repairMissingImages();
@@ -125,6 +126,6 @@ private:
     PageFileWriter pageFiles_{*this};
     bool initialised_ = false;
     bool storeRead_ = false;
-    bool unsaved_ = false; // a record turned complete since the store was last written
+    bool unsaved_ = false; // a run merged or a record turned complete since the store was last written
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
 };

@@ -4,7 +4,7 @@
 #include "content/ObjectWriter.h"
 #include "content/ServerFields.h"
 
-void ArticleSourceData::fill(const Json& server)
+void ArticleSourceData::fill(const ListValue& server)
 {
     ServerFields::integer(server, "id", id_);
     ServerFields::text(server, "name", name_);

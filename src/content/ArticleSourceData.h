@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/SerialRecord.h"
+#include "content/ServerList.h"
 #include "core/Json.h"
 
 // A source the server takes articles from.
@@ -11,7 +12,7 @@ public:
     QString name() const { return name_; }
     void setName(const QString& v) { name_ = v; }
 
-    void fill(const Json& server);
+    void fill(const ListValue& server);
     Json toObject() const;
 
     QString typeName() const override { return "ArticleSourceData"; }

@@ -5,4 +5,4 @@
 
 ContentJobs& ContentJobs::instance() { return AppContext::current().get<ContentJobs>(); }
 
-void ContentJobs::add(DownloadJob* job) { ContentDownloadManager::instance().add(job); }
+void ContentJobs::add(DownloadTarget target) { ContentDownloadManager::instance().add(std::move(target)); }

@@ -1,14 +1,13 @@
 #pragma once
 
-class DownloadJob;
+#include "downloads/DownloadTarget.h"
 
-// Where the content records send the download jobs they make: the content queue. Tests provide
-// a recorder in its place to see which jobs a record made.
+// Where the content records send the download targets they make: the content queue. Tests
+// provide a recorder in its place to see which targets a record made.
 class ContentJobs {
 public:
     virtual ~ContentJobs() = default;
     static ContentJobs& instance();
 
-    // Takes the job.
-    virtual void add(DownloadJob* job);
+    virtual void add(DownloadTarget target);
 };

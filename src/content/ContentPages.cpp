@@ -1,61 +1,82 @@
 #include "content/ContentPages.h"
 
+#include "content/JsonStream.h"
+
 #include <algorithm>
+#include <variant>
+#include <vector>
 
 namespace {
-qint64 numberIn(const Json& object, const char* key)
+std::vector<const ArticleData*> completeNewestFirst(const ArticleManager::Articles& articles)
 {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<qint64>() : 0;
-}
-
-void sortBy(Json& list, const char* key, bool newestFirst)
-{
-    std::stable_sort(list.begin(), list.end(), [&](const Json& a, const Json& b) {
-        return newestFirst ? numberIn(a, key) > numberIn(b, key) : numberIn(a, key) < numberIn(b, key);
-    });
+    std::vector<const ArticleData*> out;
+    for (const auto& [id, article] : articles)
+        if (article->complete())
+            out.push_back(article.get());
+    std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->date() > b->date(); });
+    return out;
 }
 }
 
-Json ContentPages::articles(const ArticleManager::Articles& articles, const ArticleManager::Galleries& galleries,
+QByteArray ContentPages::articles(const ArticleManager::Articles& articles, const ArticleManager::Galleries& galleries,
     const ArticleManager::Videos& videos, const std::optional<QSet<QString>>& activeVideos,
     const ArticleManager::Sources& sources)
 {
-    Json news = Json::array();
-    for (const auto& [id, article] : articles)
-        if (article->complete())
-            news.push_back(article->toObject());
-    sortBy(news, "date", true);
-    Json images = Json::array();
+    JsonStream out;
+    out.beginObject().key("data").beginObject();
+    out.key("news").beginArray();
+    for (const ArticleData* article : completeNewestFirst(articles))
+        article->writeObject(out);
+    out.endArray();
+    out.key("images").beginArray();
     for (const auto& [key, gallery] : galleries)
         if (gallery->complete())
-            images.push_back(gallery->toObject());
-    Json shown = Json::array();
+            out.json(gallery->toObject());
+    out.endArray();
+    std::vector<const VideoData*> shown;
     for (const auto& [key, video] : videos)
         if (video->complete() && (!activeVideos || activeVideos->contains(key)))
-            shown.push_back(video->toObject());
-    sortBy(shown, "ordering", false);
-    Json articleSources = Json::array();
+            shown.push_back(video.get());
+    std::stable_sort(
+        shown.begin(), shown.end(), [](const auto* a, const auto* b) { return a->ordering() < b->ordering(); });
+    out.key("videos").beginArray();
+    for (const VideoData* video : shown)
+        out.json(video->toObject());
+    out.endArray();
+    out.endObject();
+    out.key("articleSources").beginArray();
     for (const auto& source : sources)
-        articleSources.push_back(source->toObject());
-    return Json{{"data", Json{{"news", std::move(news)}, {"images", std::move(images)}, {"videos", std::move(shown)}}},
-        {"articleSources", std::move(articleSources)}};
+        out.json(source->toObject());
+    out.endArray();
+    return out.endObject().take();
 }
 
-Json ContentPages::social(
+QByteArray ContentPages::social(
     const ArticleManager::Feeds& feeds, const ArticleManager::FeedItems& items, const ArticleManager::Articles& articles)
 {
-    Json feedList = Json::array();
+    JsonStream out;
+    out.beginObject().key("feeds").beginArray();
     for (const auto& [id, feed] : feeds)
-        feedList.push_back(feed->toObject());
-    Json itemList = Json::array();
+        out.json(feed->toObject());
+    out.endArray();
+    // Feed items, then the articles, each in the store's order; then newest first, stably.
+    using Entry = std::pair<qint64, std::variant<const FeedItemData*, const ArticleData*>>;
+    std::vector<Entry> entries;
     for (const auto& [key, item] : items)
         if (item->complete())
-            itemList.push_back(item->toObject());
-    if (itemList.size() > 2)
+            entries.emplace_back(item->posted().value_or(0), item.get());
+    if (entries.size() > 2)
         for (const auto& [id, article] : articles)
             if (article->complete())
-                itemList.push_back(article->toFeedObject());
-    sortBy(itemList, "posted", true);
-    return Json{{"feeds", std::move(feedList)}, {"items", std::move(itemList)}};
+                entries.emplace_back(article->date(), article.get());
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.first > b.first; });
+    out.key("items").beginArray();
+    for (const auto& [posted, entry] : entries) {
+        if (const auto* item = std::get_if<const FeedItemData*>(&entry))
+            out.json((*item)->toObject());
+        else
+            std::get<const ArticleData*>(entry)->writeFeedObject(out);
+    }
+    out.endArray();
+    return out.endObject().take();
 }

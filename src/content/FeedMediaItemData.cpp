@@ -20,10 +20,10 @@ void FeedMediaItemData::checkImages(qint64 stamp)
     QString* address = type_ == TYPE_IMG ? &url_ : type_ == TYPE_VID ? &preview_ : nullptr;
     if (!address)
         return;
-    auto* job = new DownloadJob(*address, DownloadJob::FEEDITEM, "f" + QString::number(feeditemID_));
-    job->setTimestamp(stamp);
-    *address = job->localpath();
-    ContentJobs::instance().add(job);
+    DownloadTarget target(*address, DownloadJob::FEEDITEM, "f" + QString::number(feeditemID_));
+    target.setTimestamp(stamp);
+    *address = target.localpath();
+    ContentJobs::instance().add(std::move(target));
 }
 
 Json FeedMediaItemData::toObject() const

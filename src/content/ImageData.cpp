@@ -12,11 +12,11 @@ void ImageData::fromObject(const Json& server, const QString& user, const QStrin
     QString address, galleryId;
     ServerFields::text(server, "file", address);
     ServerFields::text(server, "gallery_id", galleryId);
-    auto* job = new DownloadJob(address, DownloadJob::GALERYIMAGE, "g" + galleryId);
-    job->setTimestamp(1); // after every other content job
-    job->setAuthData(user, password, domain);
-    file_ = job->localpath();
-    ContentJobs::instance().add(job);
+    DownloadTarget target(address, DownloadJob::GALERYIMAGE, "g" + galleryId);
+    target.setTimestamp(1); // after every other content job
+    target.setAuthData(user, password, domain);
+    file_ = target.localpath();
+    ContentJobs::instance().add(std::move(target));
 }
 
 bool ImageData::checkImage(const ImageData& other) const

@@ -28,7 +28,8 @@ void PageFileWriter::request()
 }
 
 // The page files are made again from "data.tvk" at the end of every data run, so they are
-// renamed into place without forcing them to disk.
+// renamed into place without forcing them to disk; one that holds the same bytes is left alone
+// and not announced, so no page on screen reloads it.
 void PageFileWriter::writeNow()
 {
     Scheduler& scheduler = Scheduler::instance();
@@ -38,17 +39,17 @@ void PageFileWriter::writeNow()
     const qint64 start = scheduler.nowMs();
     SystemServices& system = SystemServices::instance();
     const QString articlesFile = store_.contentFolder() + "/articles.json";
-    if (AtomicFile::replace(articlesFile,
-            JsonText::dump(ContentPages::articles(
-                store_.articles(), store_.images(), store_.videos(), store_.activeVideos(), store_.articleSources()))))
+    if (AtomicFile::replaceChanged(articlesFile,
+            ContentPages::articles(
+                store_.articles(), store_.images(), store_.videos(), store_.activeVideos(), store_.articleSources())))
     {
         system.excludeFromBackup(articlesFile);
         PageFiles::instance().changed(articlesFile);
     }
     if (store_.socialFeedItems().size() + store_.articles().size() > 0) {
         const QString socialFile = store_.contentFolder() + "/social.json";
-        if (AtomicFile::replace(socialFile,
-                JsonText::dump(ContentPages::social(store_.socialFeed(), store_.socialFeedItems(), store_.articles()))))
+        if (AtomicFile::replaceChanged(
+                socialFile, ContentPages::social(store_.socialFeed(), store_.socialFeedItems(), store_.articles())))
         {
             system.excludeFromBackup(socialFile);
             PageFiles::instance().changed(socialFile);

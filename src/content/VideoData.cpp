@@ -37,9 +37,9 @@ void VideoData::loadImages(bool usePreview)
         return;
     const QString address
         = usePreview ? preview_ : BuildSettings::instance().thumbnailHost + "vi/" + videoid_ + "/maxresdefault.jpg";
-    auto* job = new DownloadJob(address, DownloadJob::VIDEO, id_, videoid_);
-    preview_ = job->localpath();
-    ContentJobs::instance().add(job);
+    DownloadTarget target(address, DownloadJob::VIDEO, id_, videoid_);
+    preview_ = target.localpath();
+    ContentJobs::instance().add(std::move(target));
 }
 
 Json VideoData::toObject() const

@@ -18,6 +18,9 @@ public:
     // file already holds these bytes: for files that the app makes again at every launch, such
     // as the working copy of the templates.
     static bool replace(const QString& path, const QByteArray& bytes);
+    // As replace, but true only when the file was written: false when it held these bytes
+    // already or could not be written (the old file is then intact).
+    static bool replaceChanged(const QString& path, const QByteArray& bytes);
     // Streams from into a temporary file beside to and renames it over to: the old file stays
     // until the copy is whole. Like replace: not forced to disk, skipped when to already holds
     // the same bytes. For copies of files that the install folder keeps.

@@ -5,10 +5,10 @@
 
 ContentDownloadManager& ContentDownloadManager::instance() { return AppContext::current().get<ContentDownloadManager>(); }
 
-void ContentDownloadManager::itemStep(DownloadJob* job)
+void ContentDownloadManager::itemStep(const DownloadTarget& target)
 {
-    const QString type = job->type();
-    const QString id = job->id();
+    const QString type = target.type();
+    const QString id = target.id();
     if (checkActive(id))
         return;
     const bool needsId = type == DownloadJob::ARTICLE || type == DownloadJob::GALERYIMAGE;

@@ -27,7 +27,7 @@ signals:
     void firstCompleted();
 
 protected:
-    void itemStep(DownloadJob* job) override;
+    void itemStep(const DownloadTarget& target) override;
     void complete() override;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HttpClient.h"
+#include "downloads/DownloadTarget.h"
 
 #include <QObject>
 #include <QString>
@@ -8,8 +9,8 @@
 class DownloadWorker;
 class FileTransfer;
 
-// One remote file fetched into a fixed place under the content folder. The request, the local
-// file and the page path are settled when the job is made; a queue runs the transfer later.
+// One remote file fetched into a fixed place under the content folder: its target (the request,
+// the local file and the page path, settled when it is made) and the transfer a queue runs.
 class DownloadJob : public QObject {
     Q_OBJECT
 public:
@@ -40,61 +41,46 @@ public:
     // fileName: when given, the local name is fileName + ".jpg".
     DownloadJob(const QString& address, const QString& type, const QString& id = {}, const QString& fileName = {},
         QObject* parent = nullptr);
+    explicit DownloadJob(DownloadTarget target, QObject* parent = nullptr);
     ~DownloadJob() override;
 
-    QString type() const { return type_; }
-    QString id() const { return id_; }
-    // A request to send, or a local file to copy.
-    bool hasRequest() const { return hasRequest_ || !localSource_.isEmpty(); }
-    const HttpRequest& remotePath() const { return request_; }
-    // The address the transfer reads: the request's address, or the install file's path.
-    QString requestAddress() const;
-    // Empty when the address gave no safe file name or the owner id would leave its folder.
-    QString local() const { return local_; }
-    QString localpath() const { return localpath_; }
-    qint64 timestamp() const { return timestamp_; }
-    void setTimestamp(qint64 stamp) { timestamp_ = stamp; }
+    const DownloadTarget& target() const { return target_; }
+    QString type() const { return target_.type(); }
+    QString id() const { return target_.id(); }
+    bool hasRequest() const { return target_.hasRequest(); }
+    const HttpRequest& remotePath() const { return target_.request(); }
+    QString requestAddress() const { return target_.requestAddress(); }
+    QString local() const { return target_.local(); }
+    QString localpath() const { return target_.localpath(); }
+    qint64 timestamp() const { return target_.timestamp(); }
+    void setTimestamp(qint64 stamp) { target_.setTimestamp(stamp); }
     bool cancelled() const { return cancelled_; }
     bool fallenBack() const { return fallenBack_; }
     bool running() const { return transfer_ != nullptr; }
 
-    // Basic authentication when user is not empty and the address contains domain.
-    void setAuthData(const QString& user, const QString& password, const QString& domain);
-    void setTimeoutMs(int ms) { request_.timeoutMs = ms; }
+    void setAuthData(const QString& user, const QString& password, const QString& domain)
+    {
+        target_.setAuthData(user, password, domain);
+    }
+    void setTimeoutMs(int ms) { target_.setTimeoutMs(ms); }
 
     // Starts the transfer on the worker (one of the queue's), which must outlive the job.
     void load(DownloadWorker& worker);
     void cancel();
     void reset() { cancelled_ = false; }
 
-    // Character references (&amp; &#38; &#x26; ...) as their characters; a bare "&" stays.
-    static QString decodeReferences(const QString& text);
-
 signals:
     void downloadComplete(DownloadJob* job);
     void downloadError(DownloadJob* job);
 
 private:
-    void prepareRequest(const QString& address);
-    bool prepareLocalSource(const QString& address);
-    void prepareLocalFile(const QString& address, const QString& fileName);
-    void setRequestAddress(const QString& address);
     void startTransfer();
     void onTransferEnded(bool ok, bool written);
     void endTransfer();
     void copyLocalSource();
     void fail();
 
-    QString type_;
-    QString id_;
-    QString address_; // the request address, without its query
-    QString query_;   // the GET variables, encoded
-    HttpRequest request_;
-    bool hasRequest_ = false;
-    QString localSource_;
-    QString local_;
-    QString localpath_;
-    qint64 timestamp_ = 0;
+    DownloadTarget target_;
     bool cancelled_ = false;
     bool fallenBack_ = false;
     DownloadWorker* worker_ = nullptr;

@@ -42,16 +42,22 @@ bool DownloadManager::add(DownloadJob* job)
 {
     if (!job)
         return false;
-    const bool refused = !job->hasRequest() || job->requestAddress().size() < MinimumAddressLength
-        || job->local().isEmpty() || waitingPaths_.contains(job->localpath());
-    if (refused) {
-        job->deleteLater();
+    const std::unique_ptr<DownloadJob> made(job);
+    return add(job->target());
+}
+
+bool DownloadManager::add(DownloadTarget target)
+{
+    // A remote address has a scheme and a host, so it is never that short: only an install
+    // file's path is measured, sparing a URL's encoding per target.
+    const bool refused = !target.hasRequest()
+        || (!target.remote() && target.localSource().size() < MinimumAddressLength) || target.local().isEmpty()
+        || waitingPaths_.contains(target.localpath());
+    if (refused)
         return false;
-    }
-    own(job);
-    job->setTimeoutMs(timeoutMs_);
-    queue_.emplace(job->timestamp(), job);
-    ++waitingPaths_[job->localpath()];
+    ++waitingPaths_[target.localpath()];
+    const qint64 stamp = target.timestamp();
+    queue_.emplace(stamp, std::move(target));
     return true;
 }
 
@@ -89,17 +95,20 @@ void DownloadManager::startJobs()
     DownloadJob* job = nullptr;
     try {
         while (!queue_.empty() && active_.size() < maxSync) {
-            job = queue_.begin()->second;
+            DownloadTarget target = std::move(queue_.begin()->second);
             queue_.erase(queue_.begin());
-            if (--waitingPaths_[job->localpath()] == 0)
-                waitingPaths_.remove(job->localpath());
-            if (QFileInfo::exists(job->local())) {
+            if (--waitingPaths_[target.localpath()] == 0)
+                waitingPaths_.remove(target.localpath());
+            // A file at the final path is whole: transfers rename into place only when complete.
+            if (QFileInfo::exists(target.local())) {
                 ++done_;
-                itemStep(job);
-                delete job; // not inside one of its own signals
-            } else {
-                startJob(job);
+                itemStep(target);
+                continue;
             }
+            target.setTimeoutMs(timeoutMs_);
+            job = new DownloadJob(std::move(target));
+            own(job);
+            startJob(job);
             job = nullptr;
         }
     } catch (...) {
@@ -163,7 +172,7 @@ void DownloadManager::onJobEnded(DownloadJob* job)
 
 void DownloadManager::checkJob(DownloadJob* job)
 {
-    itemStep(job);
+    itemStep(job->target());
     checkQueue();
     ProgressDialogManager::instance().update();
 }
@@ -179,8 +188,6 @@ double DownloadManager::progress() const { return ProgressDialogManager::fractio
 
 void DownloadManager::flush()
 {
-    for (auto& [stamp, job] : queue_)
-        job->deleteLater();
     queue_.clear();
     waitingPaths_.clear();
     done_ = 0;

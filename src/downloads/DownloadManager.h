@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HttpClient.h"
+#include "downloads/DownloadTarget.h"
 #include "platform/Scheduler.h"
 
 #include <QHash>
@@ -16,9 +17,10 @@
 class DownloadJob;
 class DownloadWorker;
 
-// The queue design both download queues share: up to maxSync transfers at once, waiting jobs
+// The queue design both download queues share: up to maxSync transfers at once, waiting targets
 // newest stamp first, present files skipped, failed jobs not retried, one completion step
-// between two flushes. A queue owns the jobs it accepted and deletes them when they end.
+// between two flushes. A queue makes a job only for a file that is missing, owns it and deletes
+// it when it ends.
 class DownloadManager : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +31,11 @@ public:
 
     ~DownloadManager() override;
 
-    // Takes the job; false (and the job deleted) when it is refused: no request, an address of
-    // five characters or fewer, no safe local file, or a waiting job with the same page path.
+    // Queues the target; false when it is refused: no request, an address of five characters or
+    // fewer, no safe local file, or a waiting target with the same page path. A job for it is
+    // made only when its file is missing as the queue reaches it.
+    bool add(DownloadTarget target);
+    // The same for a job made by its caller: the queue keeps its target, the job goes.
     bool add(DownloadJob* job);
     // Starts waiting jobs while slots are free, or runs the completion step when idle.
     void checkQueue();
@@ -54,8 +59,8 @@ public:
 protected:
     DownloadManager();
 
-    // What the queue does after each job, transferred, failed or skipped as present.
-    virtual void itemStep(DownloadJob* job) = 0;
+    // What the queue does after each target, transferred, failed or skipped as present.
+    virtual void itemStep(const DownloadTarget& target) = 0;
     virtual void complete();
     // Work of the queue's own that must end before the completion step may run.
     virtual bool holdsCompletion() const { return false; }
@@ -72,12 +77,12 @@ private:
     DownloadWorker& freeWorker();
     void own(DownloadJob* job);
 
-    // Waiting jobs by stamp, highest first; equal stamps keep their order of arrival.
-    std::multimap<qint64, DownloadJob*, std::greater<>> queue_;
+    // Waiting targets by stamp, highest first; equal stamps keep their order of arrival.
+    std::multimap<qint64, DownloadTarget, std::greater<>> queue_;
     QHash<QString, int> waitingPaths_;
     QList<DownloadJob*> active_;
-    // Every job accepted and not yet destroyed. Not a parent's child list: a large queue's jobs
-    // end in any order, and taking one out of that list costs its length.
+    // Every job started and not yet destroyed. Not a parent's child list: jobs end in any order,
+    // and taking one out of that list costs its length.
     QSet<DownloadJob*> owned_;
     QHash<DownloadJob*, DownloadWorker*> workerOf_;
     std::vector<std::unique_ptr<DownloadWorker>> workers_;

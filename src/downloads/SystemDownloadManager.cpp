@@ -26,11 +26,11 @@ SystemDownloadManager::SystemDownloadManager() = default;
 
 SystemDownloadManager& SystemDownloadManager::instance() { return AppContext::current().get<SystemDownloadManager>(); }
 
-void SystemDownloadManager::itemStep(DownloadJob* job)
+void SystemDownloadManager::itemStep(const DownloadTarget& target)
 {
     // After a failed archive download there is no file, and the template folder stays as it was.
-    if (job->type() == DownloadJob::TEMPLATE && QFileInfo::exists(job->local()))
-        unpack(job->local(), job->remotePath().url);
+    if (target.type() == DownloadJob::TEMPLATE && QFileInfo::exists(target.local()))
+        unpack(target.local(), target.request().url);
 }
 
 void SystemDownloadManager::complete()

@@ -24,7 +24,7 @@ signals:
     void templateUnpacked(bool ok, int refusedEntries);
 
 protected:
-    void itemStep(DownloadJob* job) override;
+    void itemStep(const DownloadTarget& target) override;
     void complete() override;
     bool holdsCompletion() const override { return pending_ > 0; }
 

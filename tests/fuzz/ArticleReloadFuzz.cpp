@@ -19,7 +19,7 @@ const char* const StoredList = R"({"activesources": [1], "articles": [
 
 void storeTwoIncompleteArticles(ArticleManager& manager)
 {
-    manager.processArticles(*JsonText::parse(StoredList));
+    manager.processArticles(StoredList);
     for (const char* id : {"1", "2"})
         manager.markComplete(DownloadJob::ARTICLE, id);
     manager.save();

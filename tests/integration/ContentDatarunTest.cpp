@@ -3,6 +3,7 @@
 #include "TestPlatform.h"
 
 #include "content/ArticleManager.h"
+#include "core/AtomicFile.h"
 #include "core/Configuration.h"
 #include "downloads/ContentDownloadManager.h"
 
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+
+#include <unistd.h>
 
 
 namespace {
@@ -196,6 +199,34 @@ TEST_F(ContentDatarun, AStoreThatCannotBeWrittenStillArmsTheRefreshAndStartsTheQ
     app.platform.scheduler.advance(ArticleManager::REFRESH_MS);
     ASSERT_TRUE(app.runUntil([&] { return finished.count() == 2; }));
     EXPECT_EQ(server.requestsTo(Articles).size(), 1u);
+}
+
+TEST_F(ContentDatarun, ARunWhoseFilesAreAllPresentWritesTheStoreOnceWithItsRecordsComplete)
+{
+    ASSERT_TRUE(server.started());
+    App app(server);
+    QSignalSpy finished(&app.manager, &ArticleManager::datarunFinished);
+    QSignalSpy completed(&ContentDownloadManager::instance(), &ContentDownloadManager::queueCompleted);
+    app.manager.init();
+    ASSERT_TRUE(app.runAndQueueDone(finished, completed, 1));
+    // Only the store is forced to disk; the page files and downloads are not.
+    static int syncs = 0;
+    syncs = 0;
+    const auto previous = AtomicFile::setSyncCall([](int fd) {
+        ++syncs;
+        return ::fsync(fd);
+    });
+    app.platform.scheduler.advance(ArticleManager::REFRESH_MS);
+    ASSERT_TRUE(app.runAndQueueDone(finished, completed, 2));
+    AtomicFile::setSyncCall(previous);
+    EXPECT_EQ(syncs, 1) << "the run's merge and its completions in one write";
+    ArticleManager reread;
+    reread.restore(*AtomicFile::read(app.manager.local()));
+    ASSERT_EQ(reread.articles().size(), 5u);
+    for (const auto& [id, article] : reread.articles())
+        EXPECT_TRUE(article->complete()) << id;
+    for (const auto& [key, item] : reread.socialFeedItems())
+        EXPECT_TRUE(item->complete()) << key.toStdString();
 }
 
 TEST_F(ContentDatarun, ARequestThatNeverAnswersEndsAtItsTimeLimit)

@@ -4,11 +4,14 @@
 
 #include "content/ArticleManager.h"
 #include "core/Configuration.h"
+#include "core/PageFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -78,7 +81,7 @@ TEST_F(ArticleManagerTest, ArticlesAreTakenNewestFirstFromActiveSourcesOnly)
     const Json list = articleList(Json::array({serverArticle(1, 1, 100, "older copy"), serverArticle(2, 9, 300),
                                       serverArticle(1, 1, 200, "newer copy"), serverArticle(3, 1, 50)}),
         Json::array({1}));
-    EXPECT_EQ(manager.processArticles(list), "");
+    EXPECT_EQ(manager.processArticles(JsonText::dump(list)), "");
     ASSERT_EQ(manager.articles().size(), 2u);
     EXPECT_EQ(manager.getArticleByID("1")->headline(), "older copy") << "the later one in date order replaces";
     EXPECT_FALSE(manager.getArticleByID("2")) << "a source that is not active";
@@ -91,7 +94,7 @@ TEST_F(ArticleManagerTest, ArticlesAndVideosWithoutADateAreDatedByTheSchedulersC
     platform.scheduler.advance(12345);
     Json undated = serverArticle(1, 1, 0);
     undated.erase("date");
-    manager.processArticles(articleList(Json::array({undated}), Json::array({1})));
+    manager.processArticles(JsonText::dump(articleList(Json::array({undated}), Json::array({1}))));
     EXPECT_EQ(manager.getArticleByID("1")->date(), platform.scheduler.nowMs());
     manager.processVideo(Json{{"videos", {{{"id", 2}, {"videoid", "B"}}}}});
     EXPECT_EQ(manager.getVideoByID("v2")->date(), platform.scheduler.nowMs());
@@ -99,8 +102,8 @@ TEST_F(ArticleManagerTest, ArticlesAndVideosWithoutADateAreDatedByTheSchedulersC
 
 TEST_F(ArticleManagerTest, RetiredArticlesLeaveWithTheirFoldersAndNothingOutside)
 {
-    manager.processArticles(articleList(
-        Json::array({serverArticle(1, 1, 100), serverArticle(2, 2, 100), serverArticle(3, 1, 100)}), Json::array({1, 2})));
+    manager.processArticles(JsonText::dump(articleList(
+        Json::array({serverArticle(1, 1, 100), serverArticle(2, 2, 100), serverArticle(3, 1, 100)}), Json::array({1, 2}))));
     completeAll();
     for (int id : {1, 2, 3})
         TestFiles::write(articleFolder(id) + "/a.jpg", "x");
@@ -111,7 +114,7 @@ TEST_F(ArticleManagerTest, RetiredArticlesLeaveWithTheirFoldersAndNothingOutside
 
     // Article 1 is retired, source 2 is no longer active, and ids that are no numbers name nothing.
     const Json list = articleList(Json::array(), Json::array({1}), Json::array({1, "..", "../..", "x", "1/../../images"}));
-    EXPECT_EQ(manager.processArticles(list), "");
+    EXPECT_EQ(manager.processArticles(JsonText::dump(list)), "");
     EXPECT_FALSE(manager.getArticleByID("1"));
     EXPECT_FALSE(manager.getArticleByID("2"));
     EXPECT_TRUE(manager.getArticleByID("3"));
@@ -130,17 +133,18 @@ TEST_F(ArticleManagerTest, BadListsAreReportedAndKeepWhatWasMerged)
         std::function<QString(ArticleManager&, const Json&)> process;
         Json list;
     };
+    const auto articles = [](ArticleManager& m, const Json& list) { return m.processArticles(JsonText::dump(list)); };
     const Case cases[] = {
-        {"articles without a list", &ArticleManager::processArticles, Json{{"articles", "x"}, {"activesources", {1}}}},
-        {"articles without active sources", &ArticleManager::processArticles, Json{{"articles", Json::array()}}},
-        {"an article that is no object", &ArticleManager::processArticles,
+        {"articles without a list", articles, Json{{"articles", "x"}, {"activesources", {1}}}},
+        {"articles without active sources", articles, Json{{"articles", Json::array()}}},
+        {"an article that is no object", articles,
             Json{{"articles", {serverArticle(5, 1, 10), 7}}, {"activesources", {1}}}},
         {"videos of the wrong kind", &ArticleManager::processVideo, Json{{"videos", {{"id", 1}}}}},
         {"galleries that are no list", &ArticleManager::processGalleries, Json{{"galleries", 3}}},
         {"feed items that are no list", &ArticleManager::processSocial, Json{{"feeditems", "none"}}},
         {"a social list that is no object", &ArticleManager::processSocial, Json::array()},
     };
-    manager.processArticles(articleList(Json::array({serverArticle(1, 1, 100)}), Json::array({1})));
+    manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(1, 1, 100)}), Json::array({1}))));
     for (const Case& c : cases) {
         EXPECT_NE(c.process(manager, c.list), "") << c.what;
         EXPECT_TRUE(manager.getArticleByID("1")) << c.what;
@@ -251,7 +255,7 @@ TEST_F(ArticleManagerTest, FeedItemsOfOnePostKeepTheLargerIdAndOnlyTheFirstHundr
 
 TEST_F(ArticleManagerTest, SocialPageMixesInArticlesOnlyAboveTwoCompleteItems)
 {
-    manager.processArticles(articleList(Json::array({serverArticle(1, 1, 150)}), Json::array({1})));
+    manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(1, 1, 150)}), Json::array({1}))));
     struct Case {
         int completeItems;
         QList<qint64> expectedPosted;
@@ -279,8 +283,8 @@ TEST_F(ArticleManagerTest, PageFilesListOnlyCompleteRecordsAndSocialWaitsForCont
     EXPECT_EQ(empty["data"]["videos"], Json::array());
     EXPECT_FALSE(QFileInfo::exists(manager.contentFolder() + "/social.json")) << "nothing to show yet";
 
-    manager.processArticles(articleList(
-        Json::array({serverArticle(1, 1, 100), serverArticle(2, 1, 300), serverArticle(3, 1, 200)}), Json::array({1})));
+    manager.processArticles(JsonText::dump(articleList(
+        Json::array({serverArticle(1, 1, 100), serverArticle(2, 1, 300), serverArticle(3, 1, 200)}), Json::array({1}))));
     manager.markComplete("images/articles", "1");
     manager.markComplete("images/articles", "2");
     EXPECT_EQ(ids(pageFile("articles.json")["data"]["news"]), QList<qint64>({2, 1}));
@@ -318,4 +322,86 @@ TEST_F(ArticleManagerTest, CleaningKeepsTheNewestHundredDistinctPostsAndDeletesT
     EXPECT_TRUE(QDir(manager.contentFolder() + "/images/feeditems/f50").exists());
     EXPECT_NE(manager.getFeedItemByID("f1") == nullptr, manager.getFeedItemByID("f200") == nullptr)
         << "one of the two twins stays";
+}
+
+TEST_F(ArticleManagerTest, PageFilesAreTheCompactDumpOfWhatTheyHoldAndAreNotRewrittenUnchanged)
+{
+    Json odd = serverArticle(2, 1, -5, "quote \" backslash \\ tab \t bell \x07" " del \x7f" " café 😀");
+    odd["images"] = {{"main", "http://h/a2.jpg"}, {"z", {{"n", 1.25}, {"u", 18446744073709551615ULL}}}, {"a", nullptr}};
+    odd["category"] = Json::array({"x", 3, Json::array()});
+    odd["main"] = "<p>line\r\nbreak</p>";
+    manager.processArticles(JsonText::dump(articleList(
+        Json::array({serverArticle(1, 1, 100, "first"), odd, serverArticle(3, 1, 100, "same date")}), Json::array({1}))));
+    manager.processVideo(Json{{"videos", {{{"id", 4}, {"videoid", "V"}, {"ordering", 2}}, {{"id", 5}, {"videoid", "W"}, {"ordering", 1}}}}});
+    manager.processSocial(Json{{"feed", {{{"id", 1}, {"name", "net"}}}},
+        {"feeditems", {feedItem(1, "a", 50), feedItem(2, "b", 150), feedItem(3, "c", 100)}}});
+    completeAll();
+    QStringList announced;
+    QObject::connect(&PageFiles::instance(), &PageFiles::fileChanged, [&](const QString& path) { announced << path; });
+    manager.writePageFiles();
+    const QString articles = manager.contentFolder() + "/articles.json";
+    const QString social = manager.contentFolder() + "/social.json";
+    EXPECT_EQ(announced, QStringList({articles, social}));
+    for (const QString& file : {articles, social}) {
+        const QByteArray bytes = TestFiles::read(file);
+        const auto parsed = JsonText::parse(bytes);
+        ASSERT_TRUE(parsed) << file.toStdString();
+        EXPECT_EQ(JsonText::dump(*parsed), bytes) << file.toStdString() << ": compact, escaped as the DOM's dump";
+    }
+    const Json news = pageFile("articles.json")["data"]["news"];
+    EXPECT_EQ(ids(news), QList<qint64>({1, 3, 2})) << "newest first, equal dates in the store's order";
+    EXPECT_EQ(news[2]["images"]["z"]["u"], 18446744073709551615ULL);
+    EXPECT_EQ(ids(pageFile("articles.json")["data"]["videos"]), QList<qint64>({5, 4}));
+    EXPECT_EQ(ids(pageFile("social.json")["items"]), QList<qint64>({2, 3, 1, 3, 1, 2}))
+        << "feed items and articles by date, items first where dates tie";
+
+    const auto modified = QFileInfo(articles).lastModified();
+    announced.clear();
+    manager.writePageFiles();
+    EXPECT_EQ(announced, QStringList()) << "nothing changed, nothing announced";
+    EXPECT_EQ(QFileInfo(articles).lastModified(), modified);
+}
+
+TEST_F(ArticleManagerTest, AnUnchangedCompleteArticleWithEveryFilePresentKeepsItsRecordAndQueuesNothing)
+{
+    const auto server = [](const std::string& headline, const std::string& inlineImage) {
+        Json a = serverArticle(1, 1, 100, headline);
+        a["main"] = "<p><img src=\"http://h/" + inlineImage + "\"></p>";
+        a["images"] = {{"main", "http://h/a1.jpg"}, {"thumb", "t"}};
+        return articleList(Json::array({a}), Json::array({1}));
+    };
+    struct Case {
+        const char* what;
+        Json again;
+        std::function<void()> change;
+        bool kept;
+    };
+    const QString folder = articleFolder(1);
+    const Case cases[] = {
+        {"unchanged, every file present", server("h", "in.png"), [] {}, true},
+        {"its main image deleted", server("h", "in.png"), [&] { QFile::remove(folder + "/a1.jpg"); }, false},
+        {"its inline image deleted", server("h", "in.png"), [&] { QFile::remove(folder + "/in.png"); }, false},
+        {"another headline", server("other", "in.png"), [] {}, false},
+        {"another inline image", server("h", "new.png"), [] {}, false},
+        {"stored incomplete", server("h", "in.png"), [&] { manager.getArticleByID("1")->setComplete(false); }, false},
+    };
+    for (const Case& c : cases) {
+        manager.processArticles(JsonText::dump(server("h", "in.png")));
+        completeAll();
+        for (const char* file : {"/a1.jpg", "/in.png"})
+            TestFiles::write(folder + file, "x");
+        const auto before = manager.getArticleByID("1");
+        c.change();
+        jobs.jobs.clear();
+        EXPECT_EQ(manager.processArticles(JsonText::dump(c.again)), "") << c.what;
+        const auto after = manager.getArticleByID("1");
+        EXPECT_EQ(after == before, c.kept) << c.what;
+        EXPECT_EQ(after->complete(), c.kept) << c.what;
+        EXPECT_EQ(jobs.jobs.empty(), c.kept) << c.what;
+        if (!c.kept)
+            EXPECT_EQ(jobs.paths().size(), 2) << c.what << ": the main and the inline image";
+        EXPECT_EQ(QString::fromStdString(after->images()["main"].get<std::string>()), "../content/images/articles/1/a1.jpg")
+            << c.what;
+        EXPECT_TRUE(after->main().contains("../content/images/articles/1/")) << c.what;
+    }
 }

@@ -6,10 +6,12 @@
 #include "content/FeedData.h"
 #include "content/FeedItemData.h"
 #include "content/GalleryData.h"
+#include "content/JsonStream.h"
 #include "content/VideoData.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -23,10 +25,23 @@ protected:
     std::shared_ptr<ArticleData> article(const Json& server)
     {
         auto a = std::make_shared<ArticleData>();
-        a->fill(server);
+        ServerList list;
+        QString error;
+        EXPECT_TRUE(list.parse(JsonText::dump(server), error)) << error.toStdString();
+        a->fill(list.root());
         return a;
     }
 };
+
+// What a record streams into a page file, read back.
+Json streamed(const std::function<void(JsonStream&)>& write)
+{
+    JsonStream out;
+    write(out);
+    const auto parsed = JsonText::parse(out.take());
+    EXPECT_TRUE(parsed);
+    return parsed.value_or(Json());
+}
 
 QStringList keysOf(const Json& object)
 {
@@ -183,7 +198,7 @@ TEST_F(ContentRecords, JsonFormsUseThePagesKeys)
     const auto a = article({{"id", 8}, {"articleid", "src-8"}, {"articlesource_id", 2}, {"headline", "H"},
         {"date", 100}, {"featured", false}, {"images", {{"main", "http://h/m.jpg"}, {"thumb", "t"}}}});
     a->searchDownloads();
-    const Json news = a->toObject();
+    const Json news = streamed([&](JsonStream& out) { a->writeObject(out); });
     EXPECT_EQ(keysOf(news), QStringList({"headline", "description", "main", "images", "date", "featured", "id",
                                 "category", "author", "articleid", "articlesourceid"}));
     EXPECT_EQ(news["featured"], true);
@@ -191,7 +206,7 @@ TEST_F(ContentRecords, JsonFormsUseThePagesKeys)
     EXPECT_EQ(news["date"], 100000);
     EXPECT_EQ(news["images"]["thumb"], "t");
 
-    const Json feed = a->toFeedObject();
+    const Json feed = streamed([&](JsonStream& out) { a->writeFeedObject(out); });
     EXPECT_EQ(feed["itemid"], "src-8");
     EXPECT_EQ(feed["text"], "H");
     EXPECT_EQ(feed["posted"], 100000);

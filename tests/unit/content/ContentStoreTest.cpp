@@ -52,11 +52,11 @@ protected:
     void fillEveryKind()
     {
         const QString body = "<p>" + QString(100 * 1024, 'b') + "</p>";
-        manager.processArticles(Json{{"articles", {{{"id", 4}, {"articlesource_id", 2}, {"articleid", "src-4"},
+        manager.processArticles(JsonText::dump(Json{{"articles", {{{"id", 4}, {"articlesource_id", 2}, {"articleid", "src-4"},
                                                      {"headline", "Grüße"}, {"date", 1700000000}, {"main", body.toStdString()},
                                                      {"category", {"a", "b"}}, {"auth_username", "u"},
                                                      {"images", {{"main", "http://h/m.jpg"}, {"thumb", "http://h/t.jpg"}}}}}},
-            {"activesources", {2}}, {"articlesources", {{{"id", 2}, {"name", "Blog"}}}}});
+            {"activesources", {2}}, {"articlesources", {{{"id", 2}, {"name", "Blog"}}}}}));
         manager.processVideo(Json{{"videos", {{{"id", 3}, {"videoid", "V"}, {"title", "T"}, {"ordering", 2},
                                                 {"date", 1700000000123LL}, {"likecount", 5}}}}});
         manager.processGalleries(Json{{"galleries", {{{"id", 6}, {"title", "G"}, {"auth_domain", "h"},
@@ -160,8 +160,8 @@ TEST_F(ContentStoreTest, ADamagedStoreKeepsWhatItCannotReadAndReadingWritesNoPag
     };
     for (const Case& c : cases) {
         ArticleManager target;
-        target.processArticles(Json{{"articles", Json::array()}, {"activesources", Json::array()},
-            {"articlesources", {{{"id", 99}, {"name", "kept"}}}}});
+        target.processArticles(JsonText::dump(Json{{"articles", Json::array()}, {"activesources", Json::array()},
+            {"articlesources", {{{"id", 99}, {"name", "kept"}}}}}));
         target.restore(c.bytes);
         // The sources list is the last value: it survives only where the bytes hold it whole.
         ASSERT_FALSE(target.articleSources().empty()) << c.what;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-// Keeps the jobs the records make instead of queueing them.
+// Keeps the targets the records make instead of queueing them.
 class RecordedJobs : public ContentJobs {
 public:
-    void add(DownloadJob* job) override { jobs.emplace_back(job); }
+    void add(DownloadTarget target) override { jobs.push_back(std::make_unique<DownloadJob>(std::move(target))); }
 
     QStringList paths() const
     {

@@ -358,6 +358,6 @@ TEST_F(DownloadJobTransfer, ACancelledOrDeletedJobReportsNothingAndLeavesNoTempo
 
 TEST(DownloadJob, DecodesCharacterReferencesLeniently)
 {
-    EXPECT_EQ(DownloadJob::decodeReferences("a&amp;b&lt;&gt;&quot;&apos;&#65;&#x42;"), "a&b<>\"'AB");
-    EXPECT_EQ(DownloadJob::decodeReferences("x=1&y=2&unknown;&#xZZ;&"), "x=1&y=2&unknown;&#xZZ;&");
+    EXPECT_EQ(DownloadTarget::decodeReferences("a&amp;b&lt;&gt;&quot;&apos;&#65;&#x42;"), "a&b<>\"'AB");
+    EXPECT_EQ(DownloadTarget::decodeReferences("x=1&y=2&unknown;&#xZZ;&"), "x=1&y=2&unknown;&#xZZ;&");
 }

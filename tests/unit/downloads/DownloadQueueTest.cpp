@@ -158,6 +158,48 @@ TEST_F(ContentQueue, AnAllPresentBatchCompletesWithoutTransferOrDialog)
     EXPECT_EQ(marked.count("images/feeditems:f2"), 10);
 }
 
+TEST_F(ContentQueue, OnlyAWholeFileAtItsPathWhenTheQueuePassesCountsAsPresent)
+{
+    struct Case {
+        const char* what;
+        bool presentWhenQueued;
+        std::function<void(const QString& local)> beforePass;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"a whole file", true, [](const QString&) {}, false},
+        {"no file", false, [](const QString&) {}, true},
+        {"a file deleted after it was queued", true, [](const QString& local) { QFile::remove(local); }, true},
+        {"only a transfer's partial file beside it", false,
+            [](const QString& local) { TestFiles::write(local + ".a1b2c3", "par"); }, true},
+        {"a file that came after it was queued", false, [](const QString& local) { TestFiles::write(local, "present"); },
+            false},
+    };
+    QStringList locals;
+    int i = 0;
+    for (const Case& c : cases) {
+        const DownloadTarget target(server.origin() + QString("/f/case%1.png").arg(i), DownloadJob::ARTICLE, QString::number(i));
+        if (c.presentWhenQueued)
+            TestFiles::write(target.local(), "present");
+        locals << target.local();
+        ASSERT_TRUE(queue.add(target)) << c.what;
+        ++i;
+    }
+    i = 0;
+    for (const Case& c : cases)
+        c.beforePass(locals[i++]);
+    queue.checkQueue();
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    EXPECT_EQ(firsts, 1) << "the first completion follows the last of them";
+    i = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(TestFiles::read(locals[i]), c.fetched ? QString("/f/case%1.png").arg(i).toUtf8() : "present") << c.what;
+        EXPECT_EQ(marked.count("images/articles:" + QString::number(i)), 1) << c.what;
+        ++i;
+    }
+    EXPECT_EQ(queue.done(), 5u);
+}
+
 TEST_F(ContentQueue, AnErrorWhileStartingEndsTheLoopAndTheNextCheckGoesOn)
 {
     for (int i = 0; i < 3; ++i) {

@@ -14,6 +14,15 @@ QByteArray strayBits(QByteArray base64)
     return base64;
 }
 
+// Bytes (the list with trailing spaces) whose signature holds '+' or '/', so that the URL-safe
+// alphabet writes it differently; about one signature in fifteen holds neither.
+QByteArray withUrlUnsafeSignature(const TestSigningKey& key, QByteArray data)
+{
+    while (!key.sign(data).toBase64().contains('+') && !key.sign(data).toBase64().contains('/'))
+        data += ' ';
+    return data;
+}
+
 QByteArray flippedBit(QByteArray raw)
 {
     raw[10] = char(raw[10] ^ 0x01);
@@ -28,6 +37,7 @@ TEST(PackageSignature, OnlyAStrictSignatureOfTheseBytesUnderThisKeyIsValid)
     const QByteArray list = R"({"files":[{"name":"a.html","version":2}]})";
     const QByteArray good = key.sign(list).toBase64();
     const QString pub = key.publicKeyBase64();
+    const QByteArray unsafe = withUrlUnsafeSignature(key, list);
     ASSERT_TRUE(good.endsWith("==") && pub.endsWith('='));
     ASSERT_EQ(QByteArray::fromBase64(strayBits(good)), key.sign(list));
     struct Case {
@@ -50,7 +60,7 @@ TEST(PackageSignature, OnlyAStrictSignatureOfTheseBytesUnderThisKeyIsValid)
         {"a character outside the alphabet in it", list, good.left(40) + "!" + good.mid(40), pub, false},
         {"the signature's padding left off", list, good.chopped(2), pub, false},
         {"stray bits in the signature", list, strayBits(good), pub, false},
-        {"the URL-safe alphabet", list, QByteArray(good).replace('+', '-').replace('/', '_'), pub, false},
+        {"the URL-safe alphabet", unsafe, key.sign(unsafe).toBase64().replace('+', '-').replace('/', '_'), pub, false},
         {"a space inside the key", list, good, pub.left(20) + " " + pub.mid(20), false},
         {"the key's padding left off", list, good, pub.chopped(1), false},
         {"stray bits in the key", list, good, QString::fromLatin1(strayBits(pub.toLatin1())), false},

@@ -1,0 +1,65 @@
+#include "content/ServerList.h"
+
+#include <rapidjson/error/en.h>
+
+#include <cstring>
+
+bool ServerList::parse(const QByteArray& text, QString& error)
+{
+    // Iterative, so deep nesting cannot run out of stack; full precision, as the ordered reader.
+    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
+        | rapidjson::kParseFullPrecisionFlag;
+    document_.Parse<flags>(text.constData(), size_t(text.size()));
+    if (!document_.HasParseError())
+        return true;
+    error = QStringLiteral("at byte %1: %2")
+                .arg(document_.GetErrorOffset())
+                .arg(QString::fromUtf8(rapidjson::GetParseError_En(document_.GetParseError())));
+    document_.SetNull();
+    return false;
+}
+
+const ListValue* ServerList::member(const ListValue& value, const char* key)
+{
+    if (!value.IsObject())
+        return nullptr;
+    const size_t length = std::strlen(key);
+    const ListValue* found = nullptr;
+    for (const auto& m : value.GetObject())
+        if (m.name.GetStringLength() == length && std::memcmp(m.name.GetString(), key, length) == 0)
+            found = &m.value;
+    return found;
+}
+
+Json ServerList::ordered(const ListValue& value)
+{
+    switch (value.GetType()) {
+    case rapidjson::kFalseType:
+        return false;
+    case rapidjson::kTrueType:
+        return true;
+    case rapidjson::kStringType:
+        return std::string(value.GetString(), value.GetStringLength());
+    case rapidjson::kNumberType:
+        // Non-negative integers as unsigned, as the ordered reader keeps them.
+        if (value.IsUint64())
+            return value.GetUint64();
+        if (value.IsInt64())
+            return value.GetInt64();
+        return value.GetDouble();
+    case rapidjson::kArrayType: {
+        Json array = Json::array();
+        for (const ListValue& element : value.GetArray())
+            array.push_back(ordered(element));
+        return array;
+    }
+    case rapidjson::kObjectType: {
+        Json object = Json::object();
+        for (const auto& member : value.GetObject())
+            object[std::string(member.name.GetString(), member.name.GetStringLength())] = ordered(member.value);
+        return object;
+    }
+    default:
+        return nullptr;
+    }
+}
