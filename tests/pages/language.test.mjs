@@ -53,7 +53,8 @@ describe('languages', () => {
 
   test('every key the app asks for is in the file', () => {
     const sources = walk(srcDir, (p) => p.endsWith('.cpp'));
-    const keys = keysIn(sources, /\b(?:key|getKey)\("([A-Za-z_0-9]+)"\)/g);
+    // LanguageManager::key("x") or key("x"); a JSON writer's member .key("x") names no text.
+    const keys = keysIn(sources, /(?<!\.)\b(?:key|getKey)\("([A-Za-z_0-9]+)"\)/g);
     assert.ok(keys.size > 20);
     assert.deepEqual([...keys].filter((k) => !(k in en)), []);
   });
