@@ -49,7 +49,6 @@ AppWindow::~AppWindow() = default;
 
 bool AppWindow::load(QString& error)
 {
-    loadFonts(options_.install);
     engine_.addImageProvider("tinted", new TintedImageProvider);
     engine_.setInitialProperties({{"installFolder", QUrl::fromLocalFile(QDir(options_.install).absolutePath())},
         {"width", options_.windowSize.width()}, {"height", options_.windowSize.height()}});
@@ -59,6 +58,12 @@ bool AppWindow::load(QString& error)
         error = "the window could not be created";
         return false;
     }
+    // The launch image alone makes the first frame; the fonts and what draws text follow on the
+    // next pass of the loop, after the first frame's own reports.
+    connect(window_, &QQuickWindow::frameSwapped, window_, [window = window_, install = options_.install] {
+        loadFonts(install);
+        window->setProperty("launched", true);
+    }, Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
     NativeLayer::setContainer(window_->findChild<QQuickItem*>("webViewContainer"));
     // The window stands in for a phone's screen at the layout's reference density: one layout
     // unit is one logical pixel of the window.

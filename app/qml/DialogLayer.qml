@@ -43,6 +43,8 @@ FocusScope {
             keysBefore = null
         }
     }
+    // Made after the first frame (a loader in the window): a dialog may be up already.
+    Component.onCompleted: takeKeys()
     // Taken back at once from a view beneath that focuses itself (a page calling focus()).
     onActiveFocusChanged: if (modal && !activeFocus) takeKeys()
     Keys.onPressed: function (event) {

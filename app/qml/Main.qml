@@ -4,7 +4,8 @@ import Tarvel.Core as Core
 
 // The app's window: the root row (the main view beside the side menu), the start
 // advertisement over it, the native layer (web view, video player) above that, as native
-// views float over a phone's window, and the dialogs on top.
+// views float over a phone's window, and the dialogs on top. The first frame draws the launch
+// image alone; the rest is made once it is on screen.
 Window {
     id: window
     objectName: "window"
@@ -16,29 +17,26 @@ Window {
 
     // The folder the app was installed to, as a file address; set by the host.
     required property url installFolder
+    // The first frame has been drawn and the fonts are in (set by the host).
+    property bool launched: false
     // Layout units per logical pixel of the window.
     readonly property real units: Core.WebViewManager.scale * Screen.devicePixelRatio
 
+    onLaunchedChanged: rootRow.setSource("RootRow.qml", {"installFolder": window.installFolder})
+
     // The row slides with the web view while the side menu opens and closes.
-    Row {
+    Loader {
         id: rootRow
         x: Core.WebViewManager.viewportOffset / window.units
+        width: window.width
         height: window.height
-        MainView {
-            width: window.width
-            height: window.height
-        }
-        SubmenuView {
-            width: window.width * 0.7
-            height: window.height
-            installFolder: window.installFolder
-        }
     }
 
     TarvelAdvertisement {
         anchors.fill: parent
         z: 1
         installFolder: window.installFolder
+        launched: window.launched
     }
 
     // The bridge places the native web view and video player in here, in window coordinates.
@@ -49,7 +47,12 @@ Window {
         z: 2
     }
 
-    DialogLayer {
+    // The dialogs' style and its plugins cost tens of milliseconds: named by address, so that
+    // Main's own load imports none of it.
+    Loader {
         z: 3
+        anchors.fill: parent
+        active: window.launched
+        source: "DialogLayer.qml"
     }
 }

@@ -11,10 +11,13 @@ Rectangle {
     readonly property real units: Core.WebViewManager.scale * Screen.devicePixelRatio
     readonly property bool normal: Core.MainView.state === "normal"
 
+    // Made with the tab navigator, under the advertisement, so that the page made ready there
+    // has its place between the bars; shown with the normal state.
     Loader {
         id: tabs
         anchors.fill: parent
-        active: root.normal
+        active: Core.MainView.tabbedNavigator !== null
+        visible: root.normal
         sourceComponent: TarvelAppTabbedNavigatorSkin {
             tabbed: Core.MainView.tabbedNavigator
         }

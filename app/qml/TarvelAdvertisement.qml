@@ -9,6 +9,8 @@ Item {
     visible: Core.TarvelAdvertisement.visible
 
     required property url installFolder
+    // The window's first frame is on screen: the skip control (text, fonts) can be made.
+    required property bool launched
 
     Image {
         id: splashdelay
@@ -39,32 +41,35 @@ Item {
         onClicked: Core.TarvelAdvertisement.click(false)
     }
 
-    Rectangle {
-        id: skipad
-        objectName: "button:skip"
-        readonly property string text: skipText.text
-        visible: Core.TarvelAdvertisement.skipVisible
+    Loader {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 16
-        width: skipText.implicitWidth + 28
-        height: 34
-        radius: 17
-        color: "#b0000000"
-        border.color: "white"
-        border.width: 1
-        Text {
-            id: skipText
-            anchors.centerIn: parent
-            text: Core.TarvelAdvertisement.skipText
-            color: "white"
-            font.family: "RobotoBold"
-            font.bold: true
-            font.pixelSize: 14
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: Core.TarvelAdvertisement.click(true)
+        active: root.launched
+        sourceComponent: Rectangle {
+            id: skipad
+            objectName: "button:skip"
+            readonly property string text: skipText.text
+            visible: Core.TarvelAdvertisement.skipVisible
+            width: skipText.implicitWidth + 28
+            height: 34
+            radius: 17
+            color: "#b0000000"
+            border.color: "white"
+            border.width: 1
+            Text {
+                id: skipText
+                anchors.centerIn: parent
+                text: Core.TarvelAdvertisement.skipText
+                color: "white"
+                font.family: "RobotoBold"
+                font.bold: true
+                font.pixelSize: 14
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: Core.TarvelAdvertisement.click(true)
+            }
         }
     }
 }

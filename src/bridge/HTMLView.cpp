@@ -20,15 +20,24 @@ void HTMLView::addedToStage()
         host.setCovered(false);
         return;
     }
-    workOutAddress();
     create();
     if (!host.initCalled())
         host.init([] { return NativeWebViewFactory::instance().surfaceSize(); });
+    if (!host.held())
+        open();
+    host.show(this);
+    refreshBack();
+}
+
+void HTMLView::open()
+{
+    if (opened_ || !web_)
+        return;
+    opened_ = true;
+    workOutAddress();
     const QString current = web_->location();
     if (current.isEmpty() || current == "about:blank")
         web_->load(address_);
-    host.show(this);
-    refreshBack();
 }
 
 void HTMLView::workOutAddress()
@@ -71,6 +80,7 @@ void HTMLView::create()
     destroy();
     reported_.clear();
     web_ = NativeWebViewFactory::instance().create(settings);
+    opened_ = false;
 }
 
 void HTMLView::destroy()

@@ -32,8 +32,12 @@ public:
     explicit HTMLView(Json viewData, QObject* parent = nullptr);
     ~HTMLView() override;
 
-    // The toolkit put the view on screen: a fresh web view loads the view's address.
+    // The toolkit put the view on screen: a fresh web view loads the view's address, unless the
+    // host holds it (the start page made under the advertisement), which then calls open().
     Q_INVOKABLE void addedToStage();
+    // Works out the view's address and loads it in the web view, once.
+    void open();
+    bool opened() const { return opened_; }
     // Loads address in the web view; the view's own address stays.
     Q_INVOKABLE void load(const QString& address);
     Q_INVOKABLE void back();
@@ -61,6 +65,7 @@ private:
     QString address_;
     bool showExternal_ = false;
     bool hasBack_ = false;
+    bool opened_ = false;
     QString reported_; // the address of the web view's last location report
     QPointer<NativeWebView> web_;
 };

@@ -69,8 +69,15 @@ void WebViewManager::updateViewport()
 
 void WebViewManager::place()
 {
-    if (html_)
-        WebViewHelper::viewPort(web(), covered_ ? QRect() : viewport_);
+    if (!html_)
+        return;
+    // Held, the page takes its place unseen once it has drawn, so it shows whole the moment it
+    // is released; placed while it loads, each of its frames would redraw the window (measured:
+    // a start page 115 ms later).
+    if (NativeWebView* current = web())
+        current->setConcealed(held_);
+    const bool away = covered_ || (held_ && !loadedWhileHeld_);
+    WebViewHelper::viewPort(web(), away ? QRect() : viewport_);
 }
 
 void WebViewManager::setCovered(bool covered)
@@ -111,22 +118,65 @@ void WebViewManager::show(HTMLView* view)
     if (!view || view == html_)
         return;
     VideoManager::instance().stop();
-    showWaitDialog();
+    if (!held_)
+        showWaitDialog();
     if (html_) {
         unlisten();
         html_->destroy();
     }
     html_ = view;
     covered_ = false;
+    loadedWhileHeld_ = false;
     // A fresh web view has no address yet: its view's own address decides, so the button of the
     // page before (a step back) never shows on a tab's first page.
     if (NativeWebView* current = web())
         checkHomeButton(current->location().isEmpty() ? view->address() : current->location());
     listen(web());
+    if (held_)
+        place();
+    else
+        present();
+}
+
+// The wait dialog's short show, and the view placed after it unless its page reports sooner.
+void WebViewManager::present()
+{
     auto& scheduler = Scheduler::instance();
     scheduler.after(WAIT_DISMISS_MS, [] { Dialogs::instance().dismiss(DialogCodes::WAIT); });
     // A late uncover acts on whichever page view is current by then.
     scheduler.after(UNCOVER_MS, [this] { uncover(); });
+}
+
+void WebViewManager::hold()
+{
+    held_ = true;
+    place();
+}
+
+void WebViewManager::openHeld()
+{
+    if (held_ && html_)
+        html_->open();
+}
+
+bool WebViewManager::drawingHeld() const { return held_ && html_ && html_->opened() && !loadedWhileHeld_; }
+
+void WebViewManager::release()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    if (!changedPageFiles_.isEmpty())
+        tellPageOfFiles();
+    if (!html_)
+        return;
+    if (loadedWhileHeld_) {
+        loadingComplete();
+        return;
+    }
+    html_->open();
+    showWaitDialog();
+    present();
 }
 
 void WebViewManager::listen(NativeWebView* web)
@@ -227,6 +277,14 @@ void WebViewManager::onLoadError(const QString& address, int code)
 
 void WebViewManager::loadingComplete()
 {
+    // Held: the page has drawn under the advertisement; its load ends as it comes on screen.
+    if (held_) {
+        loadedWhileHeld_ = true;
+        place();
+        if (!changedPageFiles_.isEmpty())
+            tellPageOfFiles();
+        return;
+    }
     if (homeLoading_)
         EnvironmentData::instance().pushCheck();
     homeLoading_ = false;
@@ -236,7 +294,8 @@ void WebViewManager::loadingComplete()
 
 void WebViewManager::waitLoading(bool home)
 {
-    showWaitDialog();
+    if (!held_)
+        showWaitDialog();
     homeLoading_ = home;
 }
 
@@ -297,6 +356,10 @@ bool WebViewManager::showsLocalPage() const
 
 void WebViewManager::tellPageOfFiles()
 {
+    // A held page hears of them once it has drawn: a refresh while it renders for the first time
+    // could be overtaken by that render of the files as they were.
+    if (drawingHeld())
+        return;
     const QStringList files = std::exchange(changedPageFiles_, {});
     if (!showsLocalPage())
         return;

@@ -52,6 +52,17 @@ public:
     // The wait dialog; home: the next loadingComplete runs the first-run opt-in check.
     void waitLoading(bool home);
 
+    // The start page is made under the advertisement: while held, the page view given the screen
+    // takes its place concealed once it has drawn, shows no wait dialog, loads only on openHeld()
+    // and ends its load on release().
+    // Page files rewritten while it draws reach it (Leafdeck.refresh) once it has drawn.
+    void hold();
+    bool held() const { return held_; }
+    // The page files of this launch are written: the held page view loads.
+    void openHeld();
+    // The advertisement has gone: the held page view comes on screen, at once if it has loaded.
+    void release();
+
     void back();
     void reload();
     void stop();
@@ -100,6 +111,8 @@ private:
     void handleAppCall(const NativeWebView::LocationChanging& change);
     void checkHomeButton(const QString& address);
     void showWaitDialog();
+    void present();
+    bool drawingHeld() const;
     void place();
     void setLength(double& field, double value, void (WebViewManager::*changed)());
     void tellPageOfFiles();
@@ -116,6 +129,8 @@ private:
     bool initCalled_ = false;
     bool fullViewport_ = false;
     bool covered_ = false;
+    bool held_ = false;
+    bool loadedWhileHeld_ = false;
     bool homeLoading_ = false;
     bool reloadOnActivation_ = false;
     bool listeningToDialogs_ = false;

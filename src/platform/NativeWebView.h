@@ -38,6 +38,9 @@ public:
 
     virtual void setViewPort(const QRect& pixels) = 0;
     virtual QRect viewPort() const = 0;
+    // Concealed, the view keeps its place and draws its page there unseen, taking no input: a
+    // page made ready under something else shows at once, with no blank frame, when revealed.
+    virtual void setConcealed(bool concealed) = 0;
 
     virtual void load(const QString& address) = 0;
     virtual void reload() = 0;

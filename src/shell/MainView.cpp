@@ -46,6 +46,19 @@ void MainView::setState(const QString& state)
     if (state_ == NORMAL)
         enterNormal();
     emit stateChanged();
+    // After the skins have drawn the bars: the held page takes its place between them.
+    if (state_ == NORMAL)
+        WebViewManager::instance().release();
+}
+
+void MainView::prepareStart()
+{
+    if (state_ != AD || tabs_ || ViewManager::instance().mainviews().isEmpty())
+        return;
+    WebViewManager::instance().hold();
+    enterNormal();
+    tabs_->select(EnvironmentData::instance().startIndex());
+    emit stateChanged(); // the tab navigator: the bars are made, unseen, and give the page its place
 }
 
 void MainView::enterNormal()

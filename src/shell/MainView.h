@@ -29,6 +29,10 @@ public:
     QString state() const { return state_; }
     void setState(const QString& state);
     TarvelAppTabbedNavigator* tabbedNavigator() const { return tabs_; }
+    // Under the advertisement: the tabs are made and the start tab's page view takes the
+    // screen held (see WebViewManager::hold), so its web view is ready when the state turns
+    // "normal". Only once tabs have been handed out, and only while no tabs are shown.
+    void prepareStart();
 
     // Which action button the page at address gets ("back", "home" or none).
     Q_INVOKABLE void checkHomeButton(const QString& address);

@@ -26,10 +26,12 @@
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/NativeApplication.h"
+#include "platform/Scheduler.h"
 #include "platform/SystemServices.h"
 #include "push/PushCommands.h"
 #include "push/PushNotificationService.h"
 #include "shell/GraphicsManager.h"
+#include "shell/MainView.h"
 #include "shell/ViewManager.h"
 #include "templates/DataManager.h"
 #include "templates/HTMLManager.h"
@@ -53,6 +55,7 @@ Main::Main()
     connectHandOuts();
     connectAccountsAndPush();
     connectLaunchBudget();
+    connectStartPage();
     // The core reaches what stands above it only through what is handed down here.
     EnvironmentData::instance().setViewportHost(&WebViewManager::instance());
     Configuration::instance().setTemplatesFolder(HTMLManager::instance().templates());
@@ -72,6 +75,30 @@ void Main::connectLaunchBudget()
         // Only once the content store has started, so the advertisement follows its hand-out.
         if (DataManager::instance().handedOut())
             ContentDownloadManager::instance().completeFirstRunNow();
+    });
+}
+
+void Main::connectStartPage()
+{
+    // A web view's first creation holds the UI thread for tens of milliseconds: made once the
+    // data run has been sent, it costs nothing while the lists are on their way.
+    connect(&DataManager::instance(), &DataManager::contentStoreStart, this, [this] {
+        Scheduler::instance().after(0, [this] {
+            MainView::instance().prepareStart();
+            if (startFilesWritten_ || QFileInfo::exists(ArticleManager::instance().contentFolder() + "/articles.json"))
+                WebViewManager::instance().openHeld();
+        });
+    });
+    // A launch with the page files of an earlier one loads at once (what this launch writes
+    // reaches the page as on screen, see WebViewManager::hold); a first one waits for the first
+    // write after the content queue's first completion, which holds what this launch shows.
+    connect(&ContentDownloadManager::instance(), &ContentDownloadManager::firstCompleted, this,
+        [this] { contentCompleted_ = true; });
+    connect(&ArticleManager::instance(), &ArticleManager::pageFilesWritten, this, [this] {
+        if (!contentCompleted_ || startFilesWritten_)
+            return;
+        startFilesWritten_ = true;
+        WebViewManager::instance().openHeld();
     });
 }
 

@@ -45,10 +45,14 @@ private:
     void packageCompleted();
     // The launch's time on the network: the chain goes on with what it holds when it runs out.
     void connectLaunchBudget();
+    // The start tab's page made under the advertisement, loaded once this launch's page files are written.
+    void connectStartPage();
 
     bool preinitDone_ = false;
     bool packageConnected_ = false;
     bool activationAttached_ = false;
     bool diskAlertOpen_ = false;
     bool diskAlertListened_ = false;
+    bool contentCompleted_ = false;
+    bool startFilesWritten_ = false;
 };

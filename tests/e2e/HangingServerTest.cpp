@@ -21,9 +21,11 @@ constexpr int DEADLINE_MS = 60000;
 
 Json stallEverything() { return {{"path", "/"}, {"prefix", true}, {"delayMs", 120000}}; }
 
-// Runs the app until it has shown its home page after start-up complete, then ends it.
+// Runs the app until it has shown its home page, then ends it. The page may load under the
+// advertisement: it is shown once it has loaded and start-up is complete, in either order.
 struct Launch {
     bool startupComplete = false;
+    bool homeLoaded = false;
     bool homeShown = false;
     QByteArray output;
 };
@@ -41,9 +43,10 @@ Launch launchUntilHome(const AppStorage& storage)
             if (!event.is_object())
                 continue;
             launch.startupComplete |= event.value("event", "") == "startupComplete";
-            launch.homeShown |= launch.startupComplete && event.value("event", "") == "pageLoaded"
+            launch.homeLoaded |= event.value("event", "") == "pageLoaded"
                 && event.value("url", "").find("/html/index.html") != std::string::npos;
         }
+        launch.homeShown = launch.startupComplete && launch.homeLoaded;
         return launch.homeShown || app.state() == QProcess::NotRunning;
     }, DEADLINE_MS);
     app.terminate();

@@ -13,6 +13,7 @@ public:
 
     void setViewPort(const QRect& pixels) override;
     QRect viewPort() const override { return rect; }
+    void setConcealed(bool on) override { concealed = on; }
     void load(const QString& address) override;
     void reload() override;
     void stop() override;
@@ -33,6 +34,7 @@ public:
     Settings settings;
     QRect rect{0, 0, 0, 0};
     bool disposed = false;
+    bool concealed = false;
     int stops = 0;
     int reloads = 0;
     QStringList loads;   // every load() asked for

@@ -42,6 +42,15 @@ void WebEngineWebView::setViewPort(const QRect& pixels)
     view_->setSize(logical.size());
     // Chromium keeps at least one pixel; a view with no width is simply not drawn.
     view_->setVisible(pixels.width() > 0 && pixels.height() > 0);
+    // Transparent, not hidden: Chromium goes on drawing the page for a visible item.
+    view_->setOpacity(concealed_ ? 0 : 1);
+    view_->setEnabled(!concealed_);
+}
+
+void WebEngineWebView::setConcealed(bool concealed)
+{
+    concealed_ = concealed;
+    setViewPort(rect_);
 }
 
 QQuickItem* WebEngineWebView::make(bool served, const QUrl& first)

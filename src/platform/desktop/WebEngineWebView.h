@@ -21,6 +21,7 @@ public:
 
     void setViewPort(const QRect& pixels) override;
     QRect viewPort() const override { return rect_; }
+    void setConcealed(bool concealed) override;
     void load(const QString& address) override;
     void reload() override;
     void stop() override;
@@ -46,6 +47,7 @@ private:
     QPointer<QQuickItem> view_;   // on screen
     QPointer<QQuickItem> parked_; // the working copy's view, below a served one
     bool served_ = false;         // view_ shows served content
+    bool concealed_ = false;
     QString servedFolder_;        // ... and loads from there only
     QRect rect_{0, 0, 0, 0};
     QUrl loading_;  // the address load() asked for, which is no page's navigation

@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 
 #include "core/EnvironmentData.h"
+#include "core/PageFiles.h"
 #include "shell/MainView.h"
 #include "templates/HTMLManager.h"
 
@@ -275,4 +276,96 @@ TEST_F(WebViewManagerTest, DialogClosesAreAnnouncedOnlyOnceListeningStarted)
     EXPECT_EQ(closed, QList<int>{DialogCodes::MAGAZINE_DOWNLOAD});
 }
 
+}
+
+// The start page made under the advertisement: held, its web view draws concealed at its place.
+class HeldPage : public BridgeFixture {
+protected:
+    HeldPage()
+    {
+        QObject::connect(&EnvironmentData::instance(), &EnvironmentData::pushCheckRequested, [this] { ++pushChecks; });
+        host.hold();
+        view->addedToStage();
+        web = platform.webViews.last();
+    }
+
+    HTMLView* view = page({{"data", "home"}});
+    FakeWebView* web = nullptr;
+    int pushChecks = 0;
+};
+
+TEST_F(HeldPage, TakesItsPlaceConcealedOnceDrawnWithNoWaitDialogAndLoadsOnlyWhenOpened)
+{
+    EXPECT_EQ(host.html(), view);
+    EXPECT_TRUE(web->concealed);
+    EXPECT_EQ(web->rect, QRect(0, 0, 0, 2)) << "not placed while it loads";
+    EXPECT_TRUE(web->loads.isEmpty());
+    EXPECT_FALSE(waitOpen());
+
+    host.openHeld();
+    host.openHeld();
+    EXPECT_EQ(web->loads, QStringList{HTMLManager::instance().getPath("home")}) << "once";
+    // The page's own calls while it draws unseen.
+    host.waitLoading(true);
+    web->finish(web->loads.last());
+    host.loadingComplete();
+    platform.scheduler.advance(WebViewManager::UNCOVER_MS);
+    EXPECT_FALSE(waitOpen());
+    EXPECT_TRUE(web->concealed);
+    EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
+    EXPECT_EQ(pushChecks, 0) << "the opt-in waits for the page to be seen";
+
+    host.release();
+    EXPECT_FALSE(web->concealed);
+    EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
+    EXPECT_FALSE(waitOpen());
+    EXPECT_EQ(pushChecks, 1);
+    host.release();
+    EXPECT_EQ(pushChecks, 1);
+}
+
+TEST_F(HeldPage, ReleasedBeforeItHasDrawnItLoadsAndShowsAsAnyPageDoes)
+{
+    host.release();
+    EXPECT_EQ(web->loads, QStringList{HTMLManager::instance().getPath("home")});
+    EXPECT_TRUE(waitOpen());
+    EXPECT_TRUE(web->concealed) << "until the page draws or the uncover is due";
+    host.loadingComplete();
+    EXPECT_FALSE(web->concealed);
+    EXPECT_FALSE(waitOpen());
+}
+
+TEST_F(HeldPage, FilesRewrittenWhileItDrawsReachItOnceItHasDrawnAndNeverRestartIt)
+{
+    const QString address = HTMLManager::instance().getPath("home");
+    const QString articles = platform.folders.storage() + "/content/articles.json";
+    PageFiles::instance().changed(articles);
+    platform.scheduler.advance(0);
+    host.openHeld();
+    web->finish(address);
+    EXPECT_TRUE(web->scripts.isEmpty()) << "written before it loaded: it reads them as it loads";
+
+    PageFiles::instance().changed(articles);
+    platform.scheduler.advance(0);
+    EXPECT_TRUE(web->scripts.isEmpty()) << "told while it renders, its first render could overtake the refresh";
+    host.loadingComplete();
+    ASSERT_EQ(web->scripts.size(), 1);
+    EXPECT_TRUE(web->scripts[0].contains(R"(Leafdeck.refresh(["../content/articles.json"]))")) << web->scripts[0].toStdString();
+
+    PageFiles::instance().changed(articles);
+    platform.scheduler.advance(0);
+    EXPECT_EQ(web->scripts.size(), 2) << "drawn: told as on screen";
+    EXPECT_EQ(web->loads, QStringList{address});
+}
+
+TEST_F(HeldPage, FilesRewrittenWhileItDrawsReachItWhenReleasedFirst)
+{
+    host.openHeld();
+    web->finish(HTMLManager::instance().getPath("home"));
+    PageFiles::instance().changed(platform.folders.storage() + "/content/social.json");
+    platform.scheduler.advance(0);
+    EXPECT_TRUE(web->scripts.isEmpty());
+    host.release();
+    ASSERT_EQ(web->scripts.size(), 1);
+    EXPECT_TRUE(web->scripts[0].contains("../content/social.json"));
 }

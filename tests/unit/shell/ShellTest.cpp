@@ -357,3 +357,35 @@ TEST(BlindTab, HidesThePageUntilThePageTabComesBack)
     EXPECT_EQ(page->rect.topLeft(), host.viewport().topLeft());
     EXPECT_EQ(page->rect.width(), 1600) << "the page kept the window's old width";
 }
+
+TEST(ShellStart, TheStartTabIsMadeUnseenUnderTheAdvertisementAndKeptWhenItEnds)
+{
+    TestPlatform platform;
+    MainView& main = MainView::instance();
+    WebViewManager& host = WebViewManager::instance();
+    main.prepareStart();
+    EXPECT_EQ(main.tabbedNavigator(), nullptr) << "no tabs handed out yet";
+    EXPECT_FALSE(host.held());
+
+    ViewManager::instance().setMain(Json::array({entry("News", "newsfeed")}));
+    main.prepareStart();
+    TarvelAppTabbedNavigator* tabs = main.tabbedNavigator();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(main.state(), "ad");
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_TRUE(host.held());
+    ASSERT_EQ(platform.webViews.made.size(), 1);
+    FakeWebView* web = platform.webViews.last();
+    EXPECT_EQ(host.web(), web);
+    EXPECT_TRUE(web->concealed);
+    main.prepareStart();
+    EXPECT_EQ(main.tabbedNavigator(), tabs) << "made once";
+
+    EnvironmentData::instance().setAdVisible(false);
+    EXPECT_EQ(main.state(), "normal");
+    EXPECT_FALSE(host.held());
+    EXPECT_EQ(main.tabbedNavigator(), tabs);
+    EXPECT_EQ(platform.webViews.made.size(), 1) << "the page made under the advertisement is the one shown";
+    EXPECT_EQ(web->loads.size(), 1);
+    EXPECT_TRUE(EnvironmentData::instance().startupComplete());
+}
