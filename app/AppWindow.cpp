@@ -5,6 +5,7 @@
 #include "ads/TarvelAdvertisement.h"
 #include "bridge/WebViewManager.h"
 #include "core/EnvironmentData.h"
+#include "downloads/ContentDownloadManager.h"
 #include "startup/Main.h"
 #include "platform/Scheduler.h"
 #include "platform/desktop/HostOptions.h"
@@ -122,7 +123,8 @@ void AppWindow::watchStartup()
     });
 }
 
-// Lines for the start-up benchmark: the launch image's first frame and the advertisement showing.
+// Lines for the start-up benchmark: the launch image's first frame, the advertisement showing and
+// the content queue's completions.
 void AppWindow::reportStartupMoments()
 {
     connect(window_, &QQuickWindow::frameSwapped, this, [] {
@@ -139,6 +141,12 @@ void AppWindow::reportStartupMoments()
     connect(&ad, &TarvelAdvertisement::advertChanged, this, [&ad, shown] {
         if (ad.state() == AdItem::VIDEO && ad.visible())
             shown();
+    });
+    // The end of a data run's transfers: the launch budget may hand out before it.
+    auto& queue = ContentDownloadManager::instance();
+    connect(&queue, &ContentDownloadManager::queueCompleted, this, [&queue] {
+        if (queue.completed())
+            StdoutLine::write({{"event", "contentQueueCompleted"}});
     });
 }
 

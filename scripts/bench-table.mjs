@@ -1,6 +1,7 @@
 // The benchmark table: reads the rows the bench programs printed (one JSON object a line:
-// bench, figure, median, unit, runs, baseline, baselineMedian, ratio, goal, met, note), prints one
-// Markdown table and writes it into docs/performance.md between its two markers.
+// bench, figure, median, unit, runs, baseline, baselineMedian, ratio, goal, met, note), prints a
+// Markdown table of the goals and one of every figure, and writes both into docs/performance.md
+// between its two markers.
 // Usage: node bench-table.mjs ROWS_FILE DOC_FILE COMMIT
 import { readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
@@ -13,8 +14,18 @@ const withUnit = (v, unit) => (v === null || v === undefined ? '–' : `${num(v)
 const cell = (s) => String(s ?? '').replaceAll('|', '\\|');
 const verdict = (r) => (r.met === true ? 'met' : r.met === false ? '**not met**' : '');
 
+// The goals first, each beside its floor, then every figure.
+const goals = rows.filter((r) => r.goal);
 const lines = [
   `${cpus().length} cores, load average ${loadavg().map((l) => l.toFixed(1)).join(' / ')} (1 / 5 / 15 min, at the end), ${new Date().toISOString().replace(/\.\d+Z$/, 'Z')}, commit ${commit}. Medians of the runs shown; the ratio is figure ÷ baseline, both measured in the same run.`,
+  '',
+  '### Goals',
+  '',
+  '| Bench | Figure | Median | Floor | Floor median | Ratio | Goal | |',
+  '|---|---|---|---|---|---|---|---|',
+  ...goals.map((r) => `| ${cell(r.bench)} | ${cell(r.figure)} | ${withUnit(r.median, r.unit)} | ${cell(r.baseline)} | ${r.baseline ? withUnit(r.baselineMedian, r.unit) : ''} | ${r.ratio == null ? '' : num(r.ratio) + '×'} | ${cell(r.goal)} | ${verdict(r) || 'not measured'} |`),
+  '',
+  '### Every figure',
   '',
   '| Bench | Figure | Median | Runs | Baseline | Baseline median | Ratio | Goal | |',
   '|---|---|---|---|---|---|---|---|---|',

@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QQmlExtensionPlugin>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 
 #include <algorithm>
@@ -34,6 +35,8 @@
 #include <functional>
 #include <unistd.h>
 #include <vector>
+
+Q_IMPORT_QML_PLUGIN(TarvelCorePlugin) // the module Tarvel.Core, which the web view's file imports
 
 namespace {
 

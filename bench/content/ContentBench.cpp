@@ -1,8 +1,10 @@
-// The content store at three sizes: the first data run of a process against the demo server,
-// side by side with curl fetching the same requests ten at a time, the process's peak memory,
-// the bytes written to the page files, and the store file's save and load against writing and
-// reading the same bytes as one file. Every run is a process of its own (this program started
-// again with --one-run), so each peak and each first run start from nothing. Prints one JSON row
+// The content store at three sizes in the core alone (no QML, no web engine; the start-up bench
+// times the real app against curl): the first data run of a process against the demo server, the
+// process's peak memory, the bytes written to the page files, and the store file's save and load
+// against writing and reading the same bytes as one file. It guards the core's own growth with
+// the articles (time and memory an article) and the store's format. Every run is a process of its
+// own (this program started again with --one-run), so each peak and each first run start from
+// nothing. Prints one JSON row
 // per figure (see scripts/bench.sh); BENCH_RUNS (default 3) sets the runs of each set.
 #include "ProcessMemory.h"
 #include "DemoServerProcess.h"
@@ -123,50 +125,6 @@ struct App {
     int pageWrites = 0;
 };
 
-// Every GET the app sent, as a curl configuration fetching the same with the same headers: one
-// block a transfer ("next" starts the next one), since a header line would otherwise apply to
-// every transfer.
-QString curlConfig(const DemoServerProcess& server, const QString& folder)
-{
-    QString config;
-    int n = 0;
-    for (const Json& request : server.requests().value("requests", Json::array())) {
-        if (request["method"] != "GET")
-            continue;
-        QString url = server.origin() + QString::fromStdString(request["path"].get<std::string>());
-        const std::string query = request["query"].get<std::string>();
-        if (!query.empty())
-            url += "?" + QString::fromStdString(query);
-        if (n > 0)
-            config += "next\n";
-        // "compressed": curl decodes what the server compressed, as the app does.
-        config += "url = \"" + url + "\"\noutput = \"" + folder + "/" + QString::number(n++) + "\"\ncompressed\n";
-        // The app's Accept-Encoding too, so both clients get the same compression.
-        for (const char* name : {"Authorization", "Accept-Encoding"})
-            if (request["headers"].contains(name))
-                config += QString("header = \"%1: %2\"\n")
-                              .arg(name, QString::fromStdString(request["headers"][name].get<std::string>()));
-    }
-    return config;
-}
-
-double curlSeconds(const DemoServerProcess& server, int& transfers)
-{
-    QTemporaryDir out;
-    const QString config = curlConfig(server, out.path());
-    transfers = int(config.count("url = "));
-    AtomicFile::write(out.path() + "/curl.cfg", config.toUtf8());
-    QElapsedTimer timer;
-    timer.start();
-    QProcess curl;
-    curl.setStandardOutputFile(QProcess::nullDevice());
-    curl.setStandardErrorFile(QProcess::nullDevice()); // its progress meter, as -s holds for the first block only
-    curl.start("curl", {"-s", "--parallel", "--parallel-immediate", "--parallel-max", "10", "-K",
-                           out.path() + "/curl.cfg"});
-    curl.waitForFinished(600000);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 int filesUnder(const QString& folder)
 {
     int n = 0;
@@ -217,9 +175,8 @@ int oneRun(const QString& dataFolder)
     Json out{{"appS", app.seconds}, {"listsS", app.listsSeconds}, {"peakMB", double(ProcessMemory::kilobytes("VmHWM")) / 1024},
         {"pageBytes", app.pageBytes}, {"pageWrites", app.pageWrites},
         {"files", filesUnder(ArticleManager::instance().contentFolder() + "/images")}};
-    int transfers = 0;
-    out["curlS"] = curlSeconds(server, transfers);
-    out["requests"] = transfers;
+    const Json requests = server.requests().value("requests", Json::array());
+    out["requests"] = int(std::count_if(requests.begin(), requests.end(), [](const Json& r) { return r["method"] == "GET"; }));
     out.update(storeFigures(ArticleManager::instance()));
     std::printf("%s\n", out.dump().c_str());
     return 0;
@@ -279,23 +236,15 @@ void rowsOf(int articles, const Runs& runs)
     const std::string name = label(articles).toStdString() + " articles";
     const bool reference = articles == Reference;
     const Json& first = runs.results.front();
-    const double app = runs.medianOf("appS") * 1e3, curl = runs.medianOf("curlS") * 1e3;
-    Json run{{"figure", "first data run, " + name}, {"median", app}, {"unit", "ms"}, {"runs", n},
-        {"baseline", "curl ×10, same requests and headers"}, {"baselineMedian", curl}, {"ratio", app / curl},
+    const double app = runs.medianOf("appS") * 1e3;
+    row({{"figure", "first data run in the core alone, " + name}, {"median", app}, {"unit", "ms"}, {"runs", n},
         {"note", QString("%1 requests, %2 files, lists merged and stored after %3 ms")
                      .arg(first["requests"].get<int>())
                      .arg(first["files"].get<int>())
                      .arg(runs.medianOf("listsS") * 1e3, 0, 'f', 0)
-                     .toStdString()}};
-    if (reference)
-        run.update(Json{{"goal", "≤ 1.5× curl"}, {"met", app / curl <= 1.5}});
-    row(run);
-    const double peak = runs.medianOf("peakMB");
-    Json memory{{"figure", "peak memory of the run, " + name}, {"median", peak}, {"unit", "MB"}, {"runs", n},
-        {"note", "the process's VmHWM, Qt and the test platform included"}};
-    if (reference)
-        memory.update(Json{{"goal", "< 200 MB"}, {"met", peak < 200}});
-    row(memory);
+                     .toStdString()}});
+    row({{"figure", "peak memory of the run in the core alone, " + name}, {"median", runs.medianOf("peakMB")},
+        {"unit", "MB"}, {"runs", n}, {"note", "the process's VmHWM, Qt and the test platform included"}});
     row({{"figure", "bytes written to the page files, " + name}, {"median", runs.medianOf("pageBytes") / 1e6},
         {"unit", "MB"}, {"runs", n},
         {"note", QString("%1 writes of articles.json and social.json").arg(runs.medianOf("pageWrites")).toStdString()}});
@@ -321,16 +270,14 @@ void growthRows(const std::map<int, Runs>& sets)
         return;
     const auto perArticle = [&](int articles, const char* key) { return sets.at(articles).medianOf(key) / articles; };
     const double time = perArticle(large, "appS") / perArticle(Reference, "appS");
-    const double curl = perArticle(large, "curlS") / perArticle(Reference, "curlS");
     const std::string sizes = label(large).toStdString() + " vs " + label(Reference).toStdString() + " articles";
-    row({{"figure", "first data run, time an article, " + sizes}, {"median", time}, {"unit", "×"},
+    row({{"figure", "first data run in the core alone, time an article, " + sizes}, {"median", time}, {"unit", "×"},
         {"runs", int(sets.at(large).results.size())}, {"goal", "≤ 1.3× (close to linear)"},
-        {"met", time <= LinearTolerance},
-        {"note", QString("curl's own growth %1×").arg(curl, 0, 'f', 2).toStdString()}});
+        {"met", time <= LinearTolerance}});
     // Memory above what the smallest set needs, so the fixed start-up share does not count.
     const auto above = [&](int articles) { return sets.at(articles).medianOf("peakMB") - sets.begin()->second.medianOf("peakMB"); };
     const double memory = (above(large) / large) / (above(Reference) / Reference);
-    row({{"figure", "peak memory an article, " + sizes}, {"median", memory}, {"unit", "×"},
+    row({{"figure", "peak memory in the core alone an article, " + sizes}, {"median", memory}, {"unit", "×"},
         {"runs", int(sets.at(large).results.size())}, {"goal", "≤ 1.3× (close to linear)"},
         {"met", memory <= LinearTolerance}, {"note", "above the 100-article run's peak"}});
 }

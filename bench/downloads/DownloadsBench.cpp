@@ -1,6 +1,9 @@
-// Whole-run timings of both download queues against the demo server on loopback, each beside
-// curl fetching the same files in the same round: 500 small files (curl ten at a time, as the
-// queues) and one large file just under a job's cap (one curl transfer), and the memory the large one needs.
+// Whole-run timings of both download queues against the demo server on loopback, each beside a
+// floor measured in the same round: 500 small files against curl fetching them ten at a time, as
+// the queues do; one large file just under a job's cap against the slower of its two steps done
+// raw (the same bytes over loopback to /dev/null, the same bytes written to a file), and the
+// memory the large one needs. curl's own process start is measured apart and taken off its
+// times, since the queues are timed in process.
 #include "ProcessMemory.h"
 #include "DemoServerProcess.h"
 #include "TestFiles.h"
@@ -28,7 +31,10 @@ namespace {
 
 constexpr int Assets = 500;
 constexpr int AssetBytes = 20 * 1024;
-constexpr int PresentJobs = 10000;
+// Two batch sizes of present files: a job's share of the pass must not grow with the batch (a
+// child list that each job leaves in time linear in its length made it quadratic).
+constexpr int PresentJobs[] = {2000, 20000};
+constexpr double PresentGrowthGoal = 1.5;
 // A job's cap ends a larger transfer; the file stays large enough to show the streaming.
 constexpr qint64 BigBytes = DownloadJob::FileBytes - (4LL << 20);
 constexpr int LimitMs = 120000;
@@ -116,21 +122,60 @@ Batch runBatch(const DemoServerProcess& server, Queue q, const QStringList& path
     return batch;
 }
 
-// curl fetching the same paths, ten transfers at a time; -1 when it fails.
-double curlBatch(const DemoServerProcess& server, const QStringList& paths)
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// curl with these arguments, from its process start to its end; -1 when it fails.
+double curlMs(const QStringList& arguments)
+{
+    QProcess curl;
+    QElapsedTimer timer;
+    timer.start();
+    curl.start("curl", arguments);
+    const bool ok = curl.waitForFinished(LimitMs) && curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+    return ok ? msSince(timer) : -1;
+}
+
+// curl's own start and end without a transfer over the network (a local file), the median of a few.
+double curlStartMs()
+{
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(curlMs({"--silent", "--output", "/dev/null", "file:///dev/null"}));
+    return median(runs);
+}
+
+// curl fetching the same paths ten transfers at a time into files (or all into /dev/null), its
+// process start taken off; -1 when it fails.
+double curlBatch(const DemoServerProcess& server, const QStringList& paths, double startMs, bool discard = false)
 {
     QTemporaryDir out;
     QFile config(out.path() + "/urls.txt");
     config.open(QIODevice::WriteOnly);
-    for (int i = 0; i < paths.size(); ++i)
-        config.write(QString("url = \"%1%2\"\noutput = \"%3/%4.bin\"\n").arg(server.origin(), paths[i], out.path()).arg(i).toUtf8());
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString target = discard ? QString("/dev/null") : QString("%1/%2.bin").arg(out.path()).arg(i);
+        config.write(QString("url = \"%1%2\"\noutput = \"%3\"\n").arg(server.origin(), paths[i], target).toUtf8());
+    }
     config.close();
-    QProcess curl;
+    const double ms = curlMs({"--silent", "--fail", "--parallel", "--parallel-max", "10", "-K", config.fileName()});
+    return ms < 0 ? -1 : std::max(0.0, ms - startMs);
+}
+
+// The same bytes as the large file written to a new file on the storage's file system in chunks of
+// 1 MB and closed, without forcing them to disk (as a job does), in process.
+double rawWriteMs(qint64 bytes)
+{
+    QTemporaryDir folder;
+    const QByteArray chunk(1 << 20, 'x');
     QElapsedTimer timer;
     timer.start();
-    curl.start("curl", {"--silent", "--fail", "--parallel", "--parallel-max", "10", "-K", config.fileName()});
-    const bool ok = curl.waitForFinished(LimitMs) && curl.exitCode() == 0;
-    return ok ? double(timer.nsecsElapsed()) / 1e6 : -1;
+    QFile file(folder.path() + "/raw.bin");
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    for (qint64 left = bytes; left > 0; left -= chunk.size())
+        if (file.write(chunk.constData(), std::min<qint64>(left, chunk.size())) < 0)
+            return -1;
+    file.close();
+    return msSince(timer);
 }
 
 // The most requests the server held at once while the system queue fetched every asset with
@@ -146,12 +191,12 @@ int peakConcurrent(const DemoServerProcess& server, const QStringList& paths)
 }
 
 // Every file present: the batch costs no transfer.
-double presentBatch()
+double presentBatch(int count)
 {
     TestPlatform platform(false);
     ContentDownloadManager& queue = ContentDownloadManager::instance();
     std::vector<DownloadJob*> jobs;
-    for (int i = 0; i < PresentJobs; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto* job = new DownloadJob(QString("http://127.0.0.1:9/images/%1.png").arg(i), DownloadJob::FEEDITEM,
             QString("f%1").arg(i % 100));
         TestFiles::write(job->local(), "x");
@@ -167,18 +212,24 @@ double presentBatch()
     return queue.completed() ? ms : -1;
 }
 
-void timeRow(const QString& figure, const std::vector<double>& app, const std::vector<double>& curl, const char* baseline)
+void timeRow(const QString& figure, const std::vector<double>& app, const std::vector<double>& floor, const QString& baseline,
+    double goal)
 {
-    const double ratio = median(app) / median(curl);
+    const double ratio = median(app) / median(floor);
     std::printf("{\"bench\":\"downloads\",\"figure\":\"%s\",\"median\":%.1f,\"unit\":\"ms\",\"runs\":%zu,"
-                "\"baseline\":\"%s\",\"baselineMedian\":%.1f,\"ratio\":%.3f,\"goal\":\"≤ 1.5× curl\",\"met\":%s}\n",
-        qPrintable(figure), median(app), app.size(), baseline, median(curl), ratio, ratio <= 1.5 ? "true" : "false");
+                "\"baseline\":\"%s\",\"baselineMedian\":%.1f,\"ratio\":%.3f,\"goal\":\"≤ %.1f× the baseline\",\"met\":%s}\n",
+        qPrintable(figure), median(app), app.size(), qPrintable(baseline), median(floor), ratio, goal,
+        ratio <= goal ? "true" : "false");
 }
 
+// A figure without a baseline; goal null: none.
 void plainRow(const QString& figure, double value, const char* unit, int runs, const char* goal, bool met)
 {
-    std::printf("{\"bench\":\"downloads\",\"figure\":\"%s\",\"median\":%.1f,\"unit\":\"%s\",\"runs\":%d,\"goal\":\"%s\",\"met\":%s}\n",
-        qPrintable(figure), value, unit, runs, goal, met ? "true" : "false");
+    std::printf("{\"bench\":\"downloads\",\"figure\":\"%s\",\"median\":%.2f,\"unit\":\"%s\",\"runs\":%d",
+        qPrintable(figure), value, unit, runs);
+    if (goal)
+        std::printf(",\"goal\":\"%s\",\"met\":%s", goal, met ? "true" : "false");
+    std::printf("}\n");
 }
 
 }
@@ -200,10 +251,11 @@ int main(int argc, char** argv)
     const QStringList big{BigPath};
 
     const int peak = peakConcurrent(server, small);
+    const double curlStart = curlStartMs();
     struct Series {
         std::vector<double> smallMs, bigMs, bigPeakMb;
     } series[2];
-    std::vector<double> curlSmall, curlBig, present;
+    std::vector<double> curlSmall, loopbackBig, writeBig, floorBig, curlFileBig, presentSmall, presentLarge;
     // Rounds interleave the clients, so load from elsewhere falls on all of them alike.
     for (int round = 0; round < rounds; ++round) {
         for (Queue q : {Queue::System, Queue::Content}) {
@@ -213,12 +265,17 @@ int main(int argc, char** argv)
             s.bigMs.push_back(b.ms);
             s.bigPeakMb.push_back(b.peakMb);
         }
-        curlSmall.push_back(curlBatch(server, small));
-        curlBig.push_back(curlBatch(server, big));
-        present.push_back(presentBatch());
+        curlSmall.push_back(curlBatch(server, small, curlStart));
+        loopbackBig.push_back(curlBatch(server, big, curlStart, true));
+        writeBig.push_back(rawWriteMs(BigBytes));
+        floorBig.push_back(std::max(loopbackBig.back(), writeBig.back()));
+        curlFileBig.push_back(curlBatch(server, big, curlStart));
+        presentSmall.push_back(presentBatch(PresentJobs[0]));
+        presentLarge.push_back(presentBatch(PresentJobs[1]));
     }
     const auto failed = [](const std::vector<double>& v) { return std::any_of(v.begin(), v.end(), [](double x) { return x < 0; }); };
-    for (const auto* v : {&series[0].smallMs, &series[0].bigMs, &series[1].smallMs, &series[1].bigMs, &curlSmall, &curlBig})
+    for (const auto* v : {&series[0].smallMs, &series[0].bigMs, &series[1].smallMs, &series[1].bigMs, &curlSmall,
+             &loopbackBig, &writeBig, &curlFileBig})
         if (failed(*v)) {
             std::fprintf(stderr, "bench-downloads: a transfer failed or a file arrived incomplete\n");
             return 1;
@@ -228,12 +285,23 @@ int main(int argc, char** argv)
         "requests", 1, "10 (ten per queue)", peak == 10);
     for (Queue q : {Queue::System, Queue::Content}) {
         const Series& s = series[int(q)];
-        timeRow(QString("%1, %2 files of 20 KB").arg(nameOf(q)).arg(Assets), s.smallMs, curlSmall, "curl ×10");
-        timeRow(QString("%1, one %2 MB file").arg(nameOf(q)).arg(BigBytes >> 20), s.bigMs, curlBig, "curl");
+        timeRow(QString("%1, %2 files of 20 KB").arg(nameOf(q)).arg(Assets), s.smallMs, curlSmall,
+            QString("curl ×10, its start (%1 ms) taken off").arg(curlStart, 0, 'f', 1), 1.5);
+        // The job reads on Qt's network thread and writes on its worker's, so the two overlap.
+        timeRow(QString("%1, one %2 MB file").arg(nameOf(q)).arg(BigBytes >> 20), s.bigMs, floorBig,
+            QString("the slower of loopback to /dev/null (%1 ms) and a raw write of the same bytes (%2 ms); curl -o a file %3 ms")
+                .arg(median(loopbackBig), 0, 'f', 0)
+                .arg(median(writeBig), 0, 'f', 0)
+                .arg(median(curlFileBig), 0, 'f', 0),
+            1.3);
         const double memory = median(s.bigPeakMb);
         plainRow(QString("%1, one %2 MB file: peak memory growth").arg(nameOf(q)).arg(BigBytes >> 20), memory, "MB", rounds, "< 50 MB", memory < 50);
     }
-    plainRow(QString("%1 jobs, all files present").arg(PresentJobs), median(present), "ms", rounds, "< 1000 ms",
-        !failed(present) && median(present) < 1000);
+    for (const auto& [count, times] : {std::pair{PresentJobs[0], &presentSmall}, std::pair{PresentJobs[1], &presentLarge}})
+        plainRow(QString("%1 jobs, all files present").arg(count), median(*times), "ms", rounds, nullptr, false);
+    const double growth = (median(presentLarge) / PresentJobs[1]) / (median(presentSmall) / PresentJobs[0]);
+    const bool ok = !failed(presentSmall) && !failed(presentLarge);
+    plainRow(QString("all files present: time a job, %1 vs %2 jobs").arg(PresentJobs[1]).arg(PresentJobs[0]), growth, "×",
+        rounds, "≤ 1.5× (linear)", ok && growth <= PresentGrowthGoal);
     return 0;
 }

@@ -1,11 +1,13 @@
 // The start-up floors the app's own figures stand beside: an empty Qt Quick window with the
 // app's libraries, and the same window with one WebEngineView loading a tiny local page. Prints
-// the app's own lines ({"event":"firstFrame"}, {"event":"pageLoaded"}) and ends after the last.
+// the app's own lines ({"event":"firstFrame"}, {"event":"pageLoaded"}); the window alone ends after its
+// first frame, the web view stays until it is ended.
 // Usage: tarvel-floor-window [--webview PAGE.html]
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 
@@ -13,6 +15,8 @@
 #include <unistd.h>
 
 namespace {
+constexpr int LIMIT_MS = 60000;
+
 void line(const char* json)
 {
     std::fputs(json, stdout);
@@ -63,10 +67,16 @@ int main(int argc, char** argv)
         if (page.isEmpty())
             QCoreApplication::quit();
     }, Qt::SingleShotConnection);
+    // The QML signal reaches C++ through a slot: a zero timer that prints the line.
+    QTimer report;
+    report.setSingleShot(true);
+    QObject::connect(&report, &QTimer::timeout, [] { line(R"({"event":"pageLoaded"})"); });
     if (!page.isEmpty()) {
-        QObject::connect(window, SIGNAL(loaded()), &app, SLOT(quit()));
+        // It stays up once loaded, so the bench can read its processes' memory and CPU time
+        // before it ends them; a bound in case nobody does.
+        QObject::connect(window, SIGNAL(loaded()), &report, SLOT(start()));
         window->setProperty("page", QUrl::fromLocalFile(page));
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { line(R"({"event":"pageLoaded"})"); });
+        QTimer::singleShot(LIMIT_MS, &app, &QCoreApplication::quit);
     }
     return app.exec();
 }

@@ -1,5 +1,6 @@
 // An issue archive of 300 MB from the demo server: how fast the app streams it to its file
-// next to curl fetching the same file, and how much memory the app needs above its idle level.
+// next to the floor of the same bytes over loopback and onto disk, and how much memory the app
+// needs above its idle level.
 #include "ProcessMemory.h"
 #include "DemoServerProcess.h"
 #include "TestFiles.h"
@@ -9,12 +10,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -91,24 +96,56 @@ void BM_IssueArchiveApp(benchmark::State& state)
     state.counters["peak_above_idle_MB"] = peakAboveIdleMb;
 }
 
-void BM_IssueArchiveCurl(benchmark::State& state)
+double secondsOf(const std::function<bool()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    return work() ? double(timer.nsecsElapsed()) / 1e9 : -1;
+}
+
+bool curl(const QStringList& arguments) { return QProcess::execute("curl", arguments) == 0; }
+
+// The same bytes written to a new file in chunks of 1 MB and closed, not forced to disk (as the job).
+bool rawWrite(const QString& file, qint64 bytes)
+{
+    const QByteArray chunk(1 << 20, 'x');
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    for (qint64 left = bytes; left > 0; left -= chunk.size())
+        if (out.write(chunk.constData(), std::min<qint64>(left, chunk.size())) < 0)
+            return false;
+    return true;
+}
+
+// The floor of the transfer's two steps, each done raw in the same round: the archive over
+// loopback to /dev/null (curl, its own process start taken off) and the same bytes written to a
+// file. The job reads on Qt's network thread while its thread writes, so the slower of the two
+// is what it cannot beat. curl -o into a file is shown beside it.
+void BM_IssueArchiveFloor(benchmark::State& state)
 {
     QTemporaryDir out;
+    const double start = secondsOf([] { return curl({"-s", "-o", "/dev/null", "file:///dev/null"}); });
+    double curlFile = 0;
     for (auto _ : state) {
-        const int code = QProcess::execute("curl", {"-s", "-f", "-o", out.path() + "/BENCH.zip", archiveAddress()});
-        if (code != 0)
-            state.SkipWithError("curl failed");
+        const double loopback = secondsOf([] { return curl({"-s", "-f", "-o", "/dev/null", archiveAddress()}); }) - start;
+        const double write = secondsOf([&out] { return rawWrite(out.path() + "/raw.bin", data().size()); });
+        curlFile = secondsOf([&out] { return curl({"-s", "-f", "-o", out.path() + "/BENCH.zip", archiveAddress()}); }) - start;
+        if (loopback < 0 || write < 0 || curlFile < 0)
+            state.SkipWithError("a floor failed");
+        state.SetIterationTime(std::max(loopback, write));
+        QFile::remove(out.path() + "/raw.bin");
     }
     state.SetBytesProcessed(state.iterations() * data().size());
-    state.SetLabel("curl -o");
+    state.counters["curl_o_file_ms"] = curlFile * 1e3;
+    state.SetLabel("the slower of loopback to /dev/null and a raw write");
 }
 
 }
 
-// Side by side on the same file and server, curl as the app's baseline; real time, as the
-// transfer is the process's waiting.
+// Side by side on the same file and server; real time, as the transfer is the process's waiting.
 BENCHMARK(BM_IssueArchiveApp)->Name("IssueArchive")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IssueArchiveCurl)->Name("IssueArchive_Baseline")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssueArchiveFloor)->Name("IssueArchive_Baseline")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

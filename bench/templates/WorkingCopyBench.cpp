@@ -1,6 +1,7 @@
 // The working copy is built on the UI thread during start-up, before any page shows: how long
 // it takes for the shipped "html" folder and for template folders of a larger size, on a first
-// launch (empty working folder) and on later ones (the same files in place), beside cp -r.
+// launch (empty working folder) beside cp -r into an empty folder, and on later ones (the same
+// files in place) beside diff -r against the same copy, with cp -r over it as a figure of its own.
 #include "TestFiles.h"
 #include "TestPlatform.h"
 
@@ -9,9 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -74,36 +79,88 @@ void BM_WorkingCopyLaterLaunch(benchmark::State& state, int files)
         benchmark::DoNotOptimize(HTMLManager::instance().init());
 }
 
-// Baseline of both: cp -r of the same folder into an empty one.
+// A tool's own start and end (two empty folders), taken off its times: the copy is timed in process.
+double startSeconds(const char* tool, const QString& scratch)
+{
+    QDir().mkpath(scratch + "/a");
+    QDir().mkpath(scratch + "/b");
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess::execute(tool, {"-r", scratch + "/a", scratch + "/b"});
+        runs.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    QDir(scratch).removeRecursively();
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+void timeTool(benchmark::State& state, const char* tool, const QStringList& arguments, double startSeconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess::execute(tool, arguments);
+    state.SetIterationTime(std::max(0.0, double(timer.nsecsElapsed()) / 1e9 - startSeconds));
+}
+
+// Baseline of a first launch: cp -r of the same folder into an empty one.
 void BM_WorkingCopyFirstLaunch_Baseline(benchmark::State& state, int files)
 {
     TestPlatform platform(false);
     const QString html = prepareInstall(platform, files);
     const QString target = platform.folders.storage() + "/cp-html";
+    const double start = startSeconds("cp", platform.folders.storage() + "/start");
     for (auto _ : state) {
-        state.PauseTiming();
         QDir(target).removeRecursively();
-        state.ResumeTiming();
-        QProcess::execute("cp", {"-r", html, target});
+        timeTool(state, "cp", {"-r", html, target}, start);
     }
-    state.SetLabel("cp -r");
+    state.SetLabel("cp -r into an empty folder");
+}
+
+// Baselines of a later launch, beside a copy already in place: cp -r over it (every file written
+// again) and diff -r against it (every byte read and compared, nothing written: what the working
+// copy does when nothing changed).
+void laterLaunchBaseline(benchmark::State& state, int files, const char* tool, const QStringList& options)
+{
+    TestPlatform platform(false);
+    const QString html = prepareInstall(platform, files);
+    const QString target = platform.folders.storage() + "/cp-html";
+    const double start = startSeconds(tool, platform.folders.storage() + "/start");
+    QProcess::execute("cp", {"-r", html, target});
+    for (auto _ : state)
+        timeTool(state, tool, options + QStringList{html, target}, start);
+}
+
+void BM_WorkingCopyLaterLaunch_Baseline(benchmark::State& state, int files)
+{
+    laterLaunchBaseline(state, files, "diff", {"-r", "-q"});
+    state.SetLabel("diff -r against the same copy");
+}
+
+void BM_WorkingCopyLaterLaunch_CpOver(benchmark::State& state, int files)
+{
+    laterLaunchBaseline(state, files, "cp", {"-r", "-T"});
+    state.SetLabel("cp -r over the same copy");
 }
 
 }
 
 // Each case once per function: NAME/shipped_html, NAME/files_100, NAME/files_500. A fixed count
 // of iterations: the untimed removal between them would otherwise make a run last minutes.
-#define WORKING_COPY_CASE(function, name, label, files) \
-    BENCHMARK_CAPTURE(function, label, files)->Name(name "/" #label)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond)
-#define WORKING_COPY_CASES(function, name)                \
-    WORKING_COPY_CASE(function, name, shipped_html, Shipped); \
-    WORKING_COPY_CASE(function, name, files_100, 100);        \
-    WORKING_COPY_CASE(function, name, files_500, 500)
+// The baselines time themselves (cp's start taken off).
+#define WORKING_COPY_CASE(function, name, label, files, timing) \
+    BENCHMARK_CAPTURE(function, label, files)->Name(name "/" #label)->Iterations(10)->timing()->Unit(benchmark::kMillisecond)
+#define WORKING_COPY_CASES(function, name, timing)                \
+    WORKING_COPY_CASE(function, name, shipped_html, Shipped, timing); \
+    WORKING_COPY_CASE(function, name, files_100, 100, timing);        \
+    WORKING_COPY_CASE(function, name, files_500, 500, timing)
 
-WORKING_COPY_CASES(BM_WorkingCopyFirstLaunch_Baseline, "BM_WorkingCopyFirstLaunch_Baseline");
-WORKING_COPY_CASES(BM_WorkingCopyFirstLaunch_Baseline, "BM_WorkingCopyLaterLaunch_Baseline");
-WORKING_COPY_CASES(BM_WorkingCopyFirstLaunch, "BM_WorkingCopyFirstLaunch");
-WORKING_COPY_CASES(BM_WorkingCopyLaterLaunch, "BM_WorkingCopyLaterLaunch");
+WORKING_COPY_CASES(BM_WorkingCopyFirstLaunch_Baseline, "BM_WorkingCopyFirstLaunch_Baseline", UseManualTime);
+WORKING_COPY_CASES(BM_WorkingCopyLaterLaunch_Baseline, "BM_WorkingCopyLaterLaunch_Baseline", UseManualTime);
+WORKING_COPY_CASES(BM_WorkingCopyLaterLaunch_CpOver, "BM_WorkingCopyLaterLaunchCpOver", UseManualTime);
+WORKING_COPY_CASES(BM_WorkingCopyFirstLaunch, "BM_WorkingCopyFirstLaunch", UseRealTime);
+WORKING_COPY_CASES(BM_WorkingCopyLaterLaunch, "BM_WorkingCopyLaterLaunch", UseRealTime);
 
 int main(int argc, char** argv)
 {

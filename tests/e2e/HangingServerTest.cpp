@@ -57,6 +57,10 @@ Launch launchUntilHome(const AppStorage& storage)
     return launch;
 }
 
+// The line the start-up bench ends a data run on: printed once the content queue has run out of
+// transfers, never for the launch budget's hand-out before that.
+bool queueCompletedIn(const QByteArray& output) { return output.contains(R"("event":"contentQueueCompleted")"); }
+
 Json pageFile(const AppStorage& storage, const char* name)
 {
     return JsonText::parse(TestFiles::read(storage.path() + "/content/" + name)).value_or(Json());
@@ -69,7 +73,9 @@ TEST(HangingServer, ALaterLaunchStartsOnWhatItStoredBefore)
     DemoServerProcess server;
     ASSERT_TRUE(server.started());
     AppStorage storage(server.origin());
-    ASSERT_EQ(AppRun::toEnd(storage, 6).exitCode, 0);
+    const AppRun::Outcome seeded = AppRun::toEnd(storage, 6);
+    ASSERT_EQ(seeded.exitCode, 0);
+    EXPECT_TRUE(queueCompletedIn(seeded.output)) << "a data run that got every file ends with its line";
     const Json stored = pageFile(storage, "articles.json");
     ASSERT_FALSE(stored["data"]["news"].empty());
     ASSERT_FALSE(stored["data"]["videos"].empty());
@@ -97,6 +103,7 @@ TEST(HangingServer, AFirstLaunchStartsOnTheShippedFiles)
     EXPECT_TRUE(hanging.startupComplete) << hanging.output.toStdString();
     EXPECT_TRUE(hanging.homeShown);
     EXPECT_TRUE(TestFiles::exists(storage.path() + "/html/index.html")) << "the working copy of the shipped templates";
+    EXPECT_FALSE(queueCompletedIn(hanging.output)) << "the budget handed out; no transfer ended";
     StoredFiles::expectWhole(StoredFiles::under(storage.path()), "after the hanging first launch");
     server.clearFaults();
 }
