@@ -31,17 +31,6 @@ const Served SIGNED[] = {
     {"/data/magazines/issues/TV02/TV02.zip.sig", "magazines/issues/TV02/TV02.zip.sig"},
 };
 
-std::map<QString, QByteArray> filesUnder(const QString& folder)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        out[QDir(folder).relativeFilePath(file)] = TestFiles::read(file);
-    }
-    return out;
-}
-
 }
 
 TEST(DemoServerPublishing, ServesWhatWasPublishedByteForByte)
@@ -81,5 +70,5 @@ TEST(DemoServerPublishing, UnpublishedDataIsServedAsItStandsAndUnsigned)
     TestFiles::write(dir.path() + "/demo.zip", archive);
     const auto unpacked = LibarchiveZipExtractor::unpack(dir.path() + "/demo.zip", dir.path() + "/demo");
     ASSERT_TRUE(unpacked.ok) << unpacked.error.toStdString();
-    EXPECT_EQ(filesUnder(dir.path() + "/demo"), filesUnder(TestFiles::sourcePath("server/data/app/templates/demo")));
+    EXPECT_EQ(TestFiles::tree(dir.path() + "/demo"), TestFiles::tree(TestFiles::sourcePath("server/data/app/templates/demo")));
 }

@@ -35,3 +35,14 @@ QByteArray TestFiles::read(const QString& path)
 bool TestFiles::exists(const QString& path) { return QFileInfo::exists(path); }
 
 QString TestFiles::sourcePath(const QString& relative) { return QStringLiteral(TARVEL_SOURCE_DIR) + '/' + relative; }
+
+std::map<QString, QByteArray> TestFiles::tree(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        out[QDir(folder).relativeFilePath(file)] = read(file);
+    }
+    return out;
+}

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
+
 // Small file helpers for fixtures.
 class TestFiles {
 public:
@@ -11,4 +13,5 @@ public:
     static QByteArray read(const QString& path);
     static bool exists(const QString& path);
     static QString sourcePath(const QString& relative); // a path inside the source tree
+    static std::map<QString, QByteArray> tree(const QString& folder); // every file under it, relative, with its bytes
 };

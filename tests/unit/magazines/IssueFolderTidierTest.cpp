@@ -8,20 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-// Every file under folder, relative, sorted, with its content.
-std::map<QString, QByteArray> tree(const QString& folder)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        out[QDir(folder).relativeFilePath(file)] = TestFiles::read(file);
-    }
-    return out;
-}
-}
-
 TEST(IssueFolderTidier, PutsTheDocumentAtTheTopUnderOneName)
 {
     struct Case {
@@ -50,7 +36,7 @@ TEST(IssueFolderTidier, PutsTheDocumentAtTheTopUnderOneName)
         for (const auto& [path, bytes] : c.before)
             TestFiles::write(dir.path() + '/' + path, bytes);
         EXPECT_EQ(IssueFolderTidier::tidy(dir.path()), QString());
-        EXPECT_EQ(tree(dir.path()), c.after);
+        EXPECT_EQ(TestFiles::tree(dir.path()), c.after);
         EXPECT_FALSE(QDir(dir.path() + "/__MACOSX").exists());
     }
 }
@@ -71,7 +57,7 @@ TEST(IssueFolderTidier, RenamesOnlyTheFirstOfSeveralPdfs)
     TestFiles::write(dir.path() + "/a.pdf", "a");
     TestFiles::write(dir.path() + "/b.pdf", "b");
     IssueFolderTidier::tidy(dir.path());
-    const auto after = tree(dir.path());
+    const auto after = TestFiles::tree(dir.path());
     ASSERT_EQ(after.size(), 2u);
     EXPECT_TRUE(after.count("magazine.pdf"));
     EXPECT_TRUE(after.count("a.pdf") + after.count("b.pdf") == 1);

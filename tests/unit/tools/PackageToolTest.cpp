@@ -160,18 +160,6 @@ TEST_F(PackageTool, RefusesAnEntryThatWouldLeaveTheFolder)
 
 namespace {
 
-// Every file under folder, relative, with its bytes.
-std::map<QString, QByteArray> filesUnder(const QString& folder)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        out[QDir(folder).relativeFilePath(file)] = TestFiles::read(file);
-    }
-    return out;
-}
-
 void writeTemplate(const QString& folder, bool reversed)
 {
     const std::pair<const char*, const char*> files[] = {
@@ -201,7 +189,7 @@ TEST(PackageToolPack, PacksATemplateFolderAsTheAppUnpacksIt)
     ASSERT_TRUE(unpacked.ok) << unpacked.error.toStdString();
     EXPECT_EQ(unpacked.refused, 0);
     QFile::remove(folder + "/linked.txt");
-    EXPECT_EQ(filesUnder(dir.path() + "/storage/templates/demo"), filesUnder(folder)) << "every file, at its path, and no link";
+    EXPECT_EQ(TestFiles::tree(dir.path() + "/storage/templates/demo"), TestFiles::tree(folder)) << "every file, at its path, and no link";
 }
 
 // The archive a studio signs is the archive of its folder's contents: not of when or where it was packed.
