@@ -25,7 +25,9 @@ Q_IMPORT_QML_PLUGIN(TarvelCorePlugin)
 
 namespace {
 
-// The page's web view is placed 750 ms after its tab comes up; the picture waits for that.
+// The start tab's picture: at once when its home page drew under the advertisement (before its
+// first-run question can lead elsewhere); else this long after the page, or after start-up if
+// the page never shows. The web view is placed 750 ms after its tab comes up.
 constexpr int START_TAB_SETTLE_MS = 1500;
 constexpr int ADVERT_SETTLE_MS = 0; // a picture may stay only a few milliseconds
 constexpr int VIDEO_SETTLE_MS = 1000;
@@ -116,11 +118,30 @@ void AppWindow::watchStartup()
     connect(&EnvironmentData::instance(), &EnvironmentData::startupCompleteChanged, this, [this] {
         if (options_.reportsLines())
             StdoutLine::write({{"event", "startupComplete"}});
-        if (!options_.screenshot.isEmpty())
-            grabLater(options_.screenshot, START_TAB_SETTLE_MS);
-        if (!options_.screenshotDir.isEmpty())
-            grabLater(options_.screenshotDir + "/start-tab.png", START_TAB_SETTLE_MS);
+        if (!startTabPictures())
+            return;
+        if (!homeShown_)
+            Scheduler::instance().after(START_TAB_SETTLE_MS, [this] { grabStartTab(); });
     });
+    // A page that drew under the advertisement is whole at once; one placed only now needs time.
+    connect(&WebViewManager::instance(), &WebViewManager::homeShown, this, [this](bool drawn) {
+        homeShown_ = true;
+        if (startTabPictures())
+            Scheduler::instance().after(drawn ? 0 : START_TAB_SETTLE_MS, [this] { grabStartTab(); });
+    });
+}
+
+bool AppWindow::startTabPictures() const { return !options_.screenshot.isEmpty() || !options_.screenshotDir.isEmpty(); }
+
+void AppWindow::grabStartTab()
+{
+    if (startTabGrabbed_)
+        return;
+    startTabGrabbed_ = true;
+    if (!options_.screenshot.isEmpty())
+        grab(options_.screenshot);
+    if (!options_.screenshotDir.isEmpty())
+        grab(options_.screenshotDir + "/start-tab.png");
 }
 
 // Lines for the start-up benchmark: the launch image's first frame, the advertisement showing and
@@ -152,10 +173,13 @@ void AppWindow::reportStartupMoments()
 
 void AppWindow::grabLater(const QString& file, int delayMs)
 {
-    Scheduler::instance().after(delayMs, [this, file] {
-        if (!window_->grabWindow().save(file, "PNG"))
-            std::fprintf(stderr, "tarvel-app: could not write %s\n", qPrintable(file));
-        else
-            StdoutLine::write({{"event", "screenshot"}, {"file", file.toStdString()}});
-    });
+    Scheduler::instance().after(delayMs, [this, file] { grab(file); });
+}
+
+void AppWindow::grab(const QString& file)
+{
+    if (!window_->grabWindow().save(file, "PNG"))
+        std::fprintf(stderr, "tarvel-app: could not write %s\n", qPrintable(file));
+    else
+        StdoutLine::write({{"event", "screenshot"}, {"file", file.toStdString()}});
 }

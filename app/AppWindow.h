@@ -22,8 +22,13 @@ private:
     void watchStartup();
     void reportStartupMoments();
     void grabLater(const QString& file, int delayMs);
+    void grab(const QString& file);
+    void grabStartTab();
+    bool startTabPictures() const;
 
     const HostOptions& options_;
     QQmlApplicationEngine engine_;
     QQuickWindow* window_ = nullptr;
+    bool homeShown_ = false;
+    bool startTabGrabbed_ = false;
 };

@@ -171,7 +171,9 @@ void WebViewManager::release()
     if (!html_)
         return;
     if (loadedWhileHeld_) {
+        releasingDrawn_ = true;
         loadingComplete();
+        releasingDrawn_ = false;
         return;
     }
     html_->open();
@@ -285,8 +287,10 @@ void WebViewManager::loadingComplete()
             tellPageOfFiles();
         return;
     }
-    if (homeLoading_)
+    if (homeLoading_) {
+        emit homeShown(releasingDrawn_);
         EnvironmentData::instance().pushCheck();
+    }
     homeLoading_ = false;
     Dialogs::instance().dismiss(DialogCodes::WAIT);
     uncover();

@@ -95,6 +95,9 @@ public:
     void setScale(double scale);
 
 signals:
+    // The home page has loaded and comes on screen (the moment its opt-in check runs); drawn: it
+    // drew while held, so it shows whole at once.
+    void homeShown(bool drawn);
     void actionbarHeightChanged();
     void tabbarHeightChanged();
     void viewportOffsetChanged();
@@ -131,6 +134,7 @@ private:
     bool covered_ = false;
     bool held_ = false;
     bool loadedWhileHeld_ = false;
+    bool releasingDrawn_ = false;
     bool homeLoading_ = false;
     bool reloadOnActivation_ = false;
     bool listeningToDialogs_ = false;

@@ -284,6 +284,10 @@ protected:
     HeldPage()
     {
         QObject::connect(&EnvironmentData::instance(), &EnvironmentData::pushCheckRequested, [this] { ++pushChecks; });
+        QObject::connect(&host, &WebViewManager::homeShown, [this](bool drawn) {
+            ++homeShows;
+            shownDrawn = drawn;
+        });
         host.hold();
         view->addedToStage();
         web = platform.webViews.last();
@@ -292,6 +296,8 @@ protected:
     HTMLView* view = page({{"data", "home"}});
     FakeWebView* web = nullptr;
     int pushChecks = 0;
+    int homeShows = 0; // the moment the start tab's picture is taken
+    bool shownDrawn = false;
 };
 
 TEST_F(HeldPage, TakesItsPlaceConcealedOnceDrawnWithNoWaitDialogAndLoadsOnlyWhenOpened)
@@ -314,14 +320,18 @@ TEST_F(HeldPage, TakesItsPlaceConcealedOnceDrawnWithNoWaitDialogAndLoadsOnlyWhen
     EXPECT_TRUE(web->concealed);
     EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
     EXPECT_EQ(pushChecks, 0) << "the opt-in waits for the page to be seen";
+    EXPECT_EQ(homeShows, 0);
 
     host.release();
     EXPECT_FALSE(web->concealed);
     EXPECT_EQ(web->rect, QRect(0, 0, 720, 962));
     EXPECT_FALSE(waitOpen());
     EXPECT_EQ(pushChecks, 1);
+    EXPECT_EQ(homeShows, 1);
+    EXPECT_TRUE(shownDrawn);
     host.release();
     EXPECT_EQ(pushChecks, 1);
+    EXPECT_EQ(homeShows, 1);
 }
 
 TEST_F(HeldPage, ReleasedBeforeItHasDrawnItLoadsAndShowsAsAnyPageDoes)
@@ -330,9 +340,12 @@ TEST_F(HeldPage, ReleasedBeforeItHasDrawnItLoadsAndShowsAsAnyPageDoes)
     EXPECT_EQ(web->loads, QStringList{HTMLManager::instance().getPath("home")});
     EXPECT_TRUE(waitOpen());
     EXPECT_TRUE(web->concealed) << "until the page draws or the uncover is due";
+    host.waitLoading(true);
     host.loadingComplete();
     EXPECT_FALSE(web->concealed);
     EXPECT_FALSE(waitOpen());
+    EXPECT_EQ(homeShows, 1);
+    EXPECT_FALSE(shownDrawn) << "placed only now: its picture must wait";
 }
 
 TEST_F(HeldPage, FilesRewrittenWhileItDrawsReachItOnceItHasDrawnAndNeverRestartIt)
