@@ -48,9 +48,8 @@ Window {
     }
 
     // The dialogs' style and its plugins cost tens of milliseconds of the thread that also loads
-    // the start page: named by address, so that Main's own load imports none of it, and made at
-    // once only for a dialog that comes before start-up is complete; otherwise in the frames'
-    // idle time from then on.
+    // the start page: named by address, so that Main's own load imports none of it, and made in
+    // the frames' idle time once a dialog comes or start-up is complete, whichever is first.
     Loader {
         z: 3
         anchors.fill: parent
@@ -60,7 +59,7 @@ Window {
         onWantedChanged: if (wanted) needed = true
         Component.onCompleted: if (wanted) needed = true
         active: window.launched && (needed || Core.EnvironmentData.startupComplete)
-        asynchronous: !needed
+        asynchronous: true
         source: "DialogLayer.qml"
     }
 }
