@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 double dateOf(const ListValue& article) { return ServerFields::numberOf(article, "date").value_or(0); }
@@ -67,9 +68,9 @@ void ArticleManager::init()
     if (initialised_)
         return;
     initialised_ = true;
-    // The read waits for the next pass of the event loop, so the first run is sent before it.
+    // The first run is sent while the store is read.
     if (QFileInfo::exists(local()))
-        QMetaObject::invokeMethod(this, &ArticleManager::load, Qt::QueuedConnection);
+        loadInBackground();
     else
         storeRead_ = true;
     startDatarun();
@@ -131,19 +132,32 @@ void ArticleManager::request(const QString& address, int source, std::function<Q
         if (!self)
             return;
         qCDebug(lcContent).noquote() << "content list" << Log::address(address) << "answered:" << Log::outcome(response);
-        if (response.ok) {
-            QString error = process(response.body);
-            if (source == ErrorHandler::ARTICLE_VIDEO && !error.isEmpty())
-                self->activeVideos_.reset();
-            if (source == ErrorHandler::ARTICLE_SOCIAL && error.isEmpty())
-                self->lastUpdate_ = Scheduler::instance().nowMs();
-            if (!error.isEmpty())
-                ErrorHandler::handle(error, source);
+        // A list merged while the store is read would find no record to keep: it waits.
+        if (self->storeReading_) {
+            self->answersBeforeStore_.push_back([self, source, process, response] {
+                self->listAnswered(source, process, response);
+            });
+            return;
         }
-        // The run ends as its last list is handled, whichever that is.
-        if (--self->dataToLoad_ == 0)
-            self->finishDatarun();
+        self->listAnswered(source, process, response);
     });
+}
+
+void ArticleManager::listAnswered(int source, const std::function<QString(const QByteArray&)>& process,
+    const HttpResponse& response)
+{
+    if (response.ok) {
+        QString error = process(response.body);
+        if (source == ErrorHandler::ARTICLE_VIDEO && !error.isEmpty())
+            activeVideos_.reset();
+        if (source == ErrorHandler::ARTICLE_SOCIAL && error.isEmpty())
+            lastUpdate_ = Scheduler::instance().nowMs();
+        if (!error.isEmpty())
+            ErrorHandler::handle(error, source);
+    }
+    // The run ends as its last list is handled, whichever that is.
+    if (--dataToLoad_ == 0)
+        finishDatarun();
 }
 
 void ArticleManager::finishDatarun()
@@ -442,9 +456,19 @@ QByteArray ArticleManager::storeBytes() const
         {articles_, images_, videos_, lastUpdate_, socialFeed_, socialFeedItems_, articleSources_});
 }
 
+struct ArticleManager::StoreRead {
+    ContentStore::Read values;
+};
+
 void ArticleManager::restore(QByteArrayView bytes)
 {
-    ContentStore::Read read = ContentStore::read(serializer_, bytes);
+    StoreRead read{ContentStore::read(serializer_, bytes)};
+    restore(read);
+}
+
+void ArticleManager::restore(StoreRead& stored)
+{
+    ContentStore::Read& read = stored.values;
     if (read.articles)
         articles_ = std::move(*read.articles);
     if (read.galleries)
@@ -476,7 +500,8 @@ void ArticleManager::saveInBackground()
     cleanFeedItems();
     unsaved_ = false;
     // A write that fails leaves the old store; the next completion tries again.
-    storeWriter_.write(local(), storeBytes(), [this](bool ok) {
+    const QString path = local();
+    storeThread_.run<bool>([path, bytes = storeBytes()] { return AtomicFile::write(path, bytes); }, [this](bool& ok) {
         if (ok)
             SystemServices::instance().excludeFromBackup(local());
         else
@@ -488,9 +513,37 @@ void ArticleManager::load()
 {
     if (const auto bytes = AtomicFile::read(local()))
         restore(*bytes);
+    storeReadEnded();
+}
+
+void ArticleManager::loadInBackground()
+{
+    // Reading and making the records of 20,000 articles takes a quarter of a second: on the
+    // store's thread, while the web view is made and the lists are on their way. The work
+    // touches only the file and the serializer's table of types, which nothing changes.
+    const QString path = local();
+    const ObjectSerializer* serializer = &serializer_;
+    storeReading_ = true;
+    storeThread_.run<StoreRead>(
+        [path, serializer] {
+            const auto bytes = AtomicFile::read(path);
+            return bytes ? StoreRead{ContentStore::read(*serializer, *bytes)} : StoreRead{};
+        },
+        [this](StoreRead& read) {
+            restore(read);
+            storeReadEnded();
+        });
+}
+
+void ArticleManager::storeReadEnded()
+{
     storeRead_ = true;
+    storeReading_ = false;
     repairMissingImages();
     emit storeLoaded();
+    const auto answers = std::exchange(answersBeforeStore_, {});
+    for (const auto& answer : answers)
+        answer();
 }
 
 void ArticleManager::repairMissingImages()

@@ -8,7 +8,7 @@
 #include "content/ObjectSerializer.h"
 #include "content/PageFileWriter.h"
 #include "content/VideoData.h"
-#include "core/FileWriteQueue.h"
+#include "core/BackgroundQueue.h"
 #include "core/HttpClient.h"
 #include "platform/Scheduler.h"
 
@@ -41,7 +41,8 @@ public:
     ArticleManager();
     static ArticleManager& instance();
 
-    // Starts reading the store (it completes on a later pass of the event loop) and the first run.
+    // Starts reading the store (on the store's own thread) and the first run, whose lists are
+    // merged once the store has been read.
     void init();
     void startDatarun();
     void finishDatarun();
@@ -63,10 +64,10 @@ public:
     void writePageFiles() { pageFiles_.writeNow(); }
     // False when the store file could not be written; the old one is then intact.
     bool save();
-    // As save, on the store's own thread: the data run's writes, which hold every record.
+    // As save, the file written on the store's own thread: the data run's writes.
     void saveInBackground();
-    // Returns once the store's writes in the background have ended.
-    void waitForStore() { storeWriter_.waitForDone(); }
+    // Returns once the store's reads and writes on its own thread have ended.
+    void waitForStore() { storeThread_.waitForDone(); }
     // Reads the store file now, value by value, then repairs missing main images.
     void load();
     void cleanFeedItems();
@@ -100,6 +101,8 @@ public:
     // The store's values in their stored order, and their reading; pure functions of the data.
     QByteArray storeBytes() const;
     void restore(QByteArrayView bytes);
+    struct StoreRead;
+    void restore(StoreRead& read);
     const ObjectSerializer& serializer() const { return serializer_; }
 
 signals:
@@ -108,7 +111,10 @@ signals:
     void pageFilesWritten();
 
 private:
+    void loadInBackground();
+    void storeReadEnded();
     void request(const QString& address, int source, std::function<QString(const QByteArray&)> process);
+    void listAnswered(int source, const std::function<QString(const QByteArray&)>& process, const HttpResponse& response);
     QString mergeArticles(const ListValue& list);
     QString mergeVideos(const Json& list, bool full);
     void queueCompleted();
@@ -131,7 +137,9 @@ private:
     PageFileWriter pageFiles_{*this};
     bool initialised_ = false;
     bool storeRead_ = false;
+    bool storeReading_ = false; // on the store's thread; the lists that come meanwhile wait
     bool unsaved_ = false; // a run merged or a record turned complete since the store was last written
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
-    FileWriteQueue storeWriter_; // last: its destructor waits for a write in flight
+    std::vector<std::function<void()>> answersBeforeStore_; // lists that came before the store was read
+    BackgroundQueue storeThread_; // last: its destructor waits for the store's work in hand
 };

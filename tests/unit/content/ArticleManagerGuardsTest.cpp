@@ -75,6 +75,31 @@ TEST_F(ArticleManagerRuns, AVideoListThatCannotBeReadListsEveryCompleteVideo)
     }
 }
 
+// The store is read on a thread of its own while the first run's lists are on their way; a list
+// that comes first waits for it, else the stored records would replace what it brought. The
+// store is large enough that its read ends well after the canned answers.
+TEST_F(ArticleManagerRuns, ListsThatComeWhileTheStoreIsReadAreMergedIntoItsRecords)
+{
+    SerialValue::Map stored;
+    for (int id = 1; id <= 3000; ++id) {
+        auto article = std::make_shared<ArticleData>();
+        article->setId(id);
+        article->setArticlesourceId(1);
+        article->setHeadline("stored");
+        stored.emplace_back(QString::number(id), article);
+    }
+    TestFiles::write(manager.local(), ObjectSerializer::write({SerialValue(std::move(stored))}));
+    server.answer("articles/7.json",
+        R"({"articles":[{"id":1,"articlesource_id":1,"headline":"changed"}],"activesources":[1]})");
+    bool finished = false;
+    QObject::connect(&manager, &ArticleManager::datarunFinished, [&] { finished = true; });
+    manager.init();
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    ASSERT_TRUE(manager.getArticleByID("1"));
+    EXPECT_EQ(manager.getArticleByID("1")->headline(), "changed");
+    EXPECT_EQ(manager.articles().size(), 3000u) << "the stored records stay beside it";
+}
+
 // A restart asks again only for the complete articles whose files went missing, and takes
 // back from the answer only articles of a source that is still active.
 TEST_F(ArticleManagerRuns, TheRepairAsksForCompleteArticlesWithMissingFilesOfActiveSourcesOnly)
