@@ -140,9 +140,11 @@ void ArticleManager::request(const QString& address, int source, std::function<Q
             if (!error.isEmpty())
                 ErrorHandler::handle(error, source);
         }
-        // The run ends as its last list is handled, whichever that is.
+        // The run ends as its last list is handled, whichever that is: on the next pass of the
+        // loop, once this answer's body is freed, so the list and the store's bytes are not held
+        // at once.
         if (--self->dataToLoad_ == 0)
-            self->finishDatarun();
+            QMetaObject::invokeMethod(self, &ArticleManager::finishDatarun, Qt::QueuedConnection);
     });
 }
 

@@ -125,3 +125,34 @@ TEST(AtomicFile, AFullDiskKeepsTheOldFileAndSaysSo)
     for (const FullDiskWrite& c : cases)
         expectRefusedOnAFullDisk(c);
 }
+
+// The held file is compared in chunks: a change in any chunk, the last byte's included, is
+// written, and only the same bytes are left alone.
+TEST(AtomicFile, ReplaceChangedSeesAChangeInAnyChunkOfALargeFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/articles.json";
+    const qsizetype size = 200 * 1024 + 7; // several chunks and a short one
+    QByteArray held(size, 'a');
+    for (qsizetype i = 0; i < size; ++i)
+        held[i] = char('a' + i % 26);
+    struct Case { const char* name; qsizetype at; bool written; } cases[] = {
+        {"the same bytes", -1, false},
+        {"the first byte", 0, true},
+        {"the last byte of a chunk", 64 * 1024 - 1, true},
+        {"the first byte of the next", 64 * 1024, true},
+        {"the last byte", size - 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(AtomicFile::write(target, held));
+        QByteArray next = held;
+        if (c.at >= 0)
+            next[c.at] = '!';
+        EXPECT_EQ(AtomicFile::replaceChanged(target, next), c.written);
+        EXPECT_EQ(AtomicFile::read(target).value_or(""), next);
+    }
+    ASSERT_TRUE(AtomicFile::write(target, held));
+    EXPECT_TRUE(AtomicFile::replaceChanged(target, held.left(size - 1))) << "one byte shorter";
+    EXPECT_TRUE(AtomicFile::replaceChanged(target, held)) << "one byte longer";
+}
