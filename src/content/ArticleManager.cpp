@@ -25,7 +25,7 @@ namespace {
 double dateOf(const ListValue& article) { return ServerFields::numberOf(article, "date").value_or(0); }
 
 // A list that the ordered reader takes, handed to its merge.
-std::function<QString(const QByteArray&)> ordered(std::function<QString(const Json&)> process)
+std::function<QString(QByteArray)> ordered(std::function<QString(const Json&)> process)
 {
     return [process = std::move(process)](const QByteArray& body) {
         const auto list = JsonText::parse(body);
@@ -112,7 +112,7 @@ void ArticleManager::startDatarun()
     request(endpoints.GALERIES + app + ".json" + since, ErrorHandler::ARTICLE_GALERY,
         ordered([this](const Json& list) { return processGalleries(list); }));
     request(endpoints.ARTICLES + app + ".json" + since, ErrorHandler::ARTICLE_ARTICLE,
-        [this](const QByteArray& text) { return processArticles(text); });
+        [this](QByteArray text) { return processArticles(std::move(text)); });
     // Only a full list can retire a video, so the videos are asked for whole until one has come.
     const bool fullVideos = !activeVideos_;
     request(endpoints.VIDEOS + app + ".json" + (fullVideos ? QStringLiteral("?since=0") : since),
@@ -120,19 +120,19 @@ void ArticleManager::startDatarun()
         ordered([this, fullVideos](const Json& list) { return mergeVideos(list, fullVideos); }));
 }
 
-void ArticleManager::request(const QString& address, int source, std::function<QString(const QByteArray&)> process)
+void ArticleManager::request(const QString& address, int source, std::function<QString(QByteArray)> process)
 {
     HttpRequest r = HttpRequest::get(QUrl(address)).limits(HttpRequest::ListBytes, HttpRequest::ListDeadlineMs);
     r.timeoutMs = requestTimeoutMs_;
     const auto [name, value] = BaseManager::getAuthHeader();
     r.header(name, value);
     QPointer<ArticleManager> self(this);
-    HttpClient::instance().send(r, [self, address, source, process = std::move(process)](const HttpResponse& response) {
+    HttpClient::instance().send(r, [self, address, source, process = std::move(process)](HttpResponse& response) {
         if (!self)
             return;
         qCDebug(lcContent).noquote() << "content list" << Log::address(address) << "answered:" << Log::outcome(response);
         if (response.ok) {
-            QString error = process(response.body);
+            QString error = process(std::move(response.body));
             if (source == ErrorHandler::ARTICLE_VIDEO && !error.isEmpty())
                 self->activeVideos_.reset();
             if (source == ErrorHandler::ARTICLE_SOCIAL && error.isEmpty())
@@ -169,11 +169,11 @@ void ArticleManager::finishDatarun()
 
 // ---- merging the lists
 
-QString ArticleManager::processArticles(const QByteArray& text)
+QString ArticleManager::processArticles(QByteArray text)
 {
     ServerList list;
     QString error;
-    return list.parse(text, error) ? mergeArticles(list.root()) : QStringLiteral("the list is not JSON");
+    return list.parseInPlace(text, error) ? mergeArticles(list.root()) : QStringLiteral("the list is not JSON");
 }
 
 QString ArticleManager::mergeArticles(const ListValue& list)

@@ -47,7 +47,8 @@ public:
 
     // Merge a server list; each returns an error text, empty when the list was fine.
     // What was merged before an error stays. The article list, the large one, comes as its text.
-    QString processArticles(const QByteArray& text);
+    // The text is parsed in place and freed as the merge ends.
+    QString processArticles(QByteArray text);
     // A full list (asked without a since-time) replaces the active videos; a since-limited one
     // holds only what changed, so it adds to them and takes nothing away.
     QString processVideo(const Json& list) { return mergeVideos(list, true); }
@@ -103,7 +104,7 @@ signals:
     void pageFilesWritten();
 
 private:
-    void request(const QString& address, int source, std::function<QString(const QByteArray&)> process);
+    void request(const QString& address, int source, std::function<QString(QByteArray)> process);
     QString mergeArticles(const ListValue& list);
     QString mergeVideos(const Json& list, bool full);
     void queueCompleted();
