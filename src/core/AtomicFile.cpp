@@ -68,11 +68,6 @@ bool AtomicFile::replace(const QString& path, const QByteArray& bytes)
     return holds(path, bytes) || writeWhole(path, bytes, InPageCache);
 }
 
-bool AtomicFile::replaceChanged(const QString& path, const QByteArray& bytes)
-{
-    return !holds(path, bytes) && writeWhole(path, bytes, InPageCache);
-}
-
 bool AtomicFile::copy(const QString& from, const QString& to)
 {
     // Template files are small: read whole, they are compared and written in one go.
