@@ -47,12 +47,19 @@ Window {
         z: 2
     }
 
-    // The dialogs' style and its plugins cost tens of milliseconds: named by address, so that
-    // Main's own load imports none of it.
+    // The dialogs' style and its plugins cost tens of milliseconds of the thread that also loads
+    // the start page: named by address, so that Main's own load imports none of it, and made in
+    // the frames' idle time once a dialog comes or start-up is complete, whichever is first.
     Loader {
         z: 3
         anchors.fill: parent
-        active: window.launched
+        readonly property bool wanted: (Core.Dialogs.current.kind ?? "") !== "" || Core.Dialogs.progress.length > 0
+            || Object.keys(Core.Dialogs.banner).length > 0 || Core.Dialogs.toastText !== ""
+        property bool needed: false
+        onWantedChanged: if (wanted) needed = true
+        Component.onCompleted: if (wanted) needed = true
+        active: window.launched && (needed || Core.EnvironmentData.startupComplete)
+        asynchronous: true
         source: "DialogLayer.qml"
     }
 }

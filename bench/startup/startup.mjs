@@ -22,6 +22,7 @@ const work = mkdtempSync(join(tmpdir(), 'tarvel-bench-startup.'));
 const ADMIN_TOKEN = randomBytes(16).toString('hex');
 const APP_AUTH = 'Basic ' + Buffer.from('7:com.tarvel.mobile.demo').toString('base64');
 
+const TRACE = !!process.env.BENCH_TRACE; // every line of the app and the floors, timed, to stderr
 const APP = process.env.BENCH_APP || join(build, 'app', 'tarvel-app'); // another binary to compare
 const FLOOR = join(build, 'bench', 'tarvel-floor-window');
 const TINY_PAGE = join(work, 'tiny.html');
@@ -159,7 +160,8 @@ function memorySampler(pid) {
 // the peak of its private pages.
 function timeLines(program, args, seen) {
   const start = process.hrtime.bigint();
-  const app = spawn(program, args, { stdio: ['ignore', 'pipe', 'ignore'] });
+  const app = spawn(program, args, { stdio: ['ignore', 'pipe', TRACE ? 'pipe' : 'ignore'] });
+  if (TRACE) app.stderr.on('data', (chunk) => process.stderr.write(`${(Number(process.hrtime.bigint() - start) / 1e6).toFixed(1)} ${chunk}`));
   const memory = memorySampler(app.pid);
   const at = {};
   let lastStep = null, rest = '', ended = false;
@@ -169,6 +171,7 @@ function timeLines(program, args, seen) {
       const lines = (rest + chunk).split('\n');
       rest = lines.pop();
       for (const line of lines) {
+        if (TRACE) console.error(`${program === APP ? 'app' : 'floor'} ${now.toFixed(1)} ${line}`);
         let e;
         try { e = JSON.parse(line); } catch { continue; }
         if (e.event === 'step') lastStep = { name: e.name, ms: now };

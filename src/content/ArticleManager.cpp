@@ -82,7 +82,7 @@ void ArticleManager::queueCompleted()
     // so a launch that cannot reach the server starts with complete records. Never before the
     // store has been read: that would replace it with the little merged so far.
     if (storeRead_ && unsaved_)
-        save();
+        saveInBackground();
 }
 
 // ---- data run
@@ -163,7 +163,7 @@ void ArticleManager::finishDatarun()
     unsaved_ = true;
     ContentDownloadManager::instance().checkQueue();
     if (unsaved_)
-        save();
+        saveInBackground();
     emit datarunFinished();
 }
 
@@ -471,6 +471,19 @@ bool ArticleManager::save()
     unsaved_ = false;
     SystemServices::instance().excludeFromBackup(local());
     return true;
+}
+
+void ArticleManager::saveInBackground()
+{
+    cleanFeedItems();
+    unsaved_ = false;
+    // A write that fails leaves the old store; the next completion tries again.
+    storeWriter_.write(local(), storeBytes(), [this](bool ok) {
+        if (ok)
+            SystemServices::instance().excludeFromBackup(local());
+        else
+            unsaved_ = true;
+    });
 }
 
 void ArticleManager::load()

@@ -8,6 +8,7 @@
 #include "content/ObjectSerializer.h"
 #include "content/PageFileWriter.h"
 #include "content/VideoData.h"
+#include "core/FileWriteQueue.h"
 #include "core/HttpClient.h"
 #include "platform/Scheduler.h"
 
@@ -63,6 +64,10 @@ public:
     void writePageFiles() { pageFiles_.writeNow(); }
     // False when the store file could not be written; the old one is then intact.
     bool save();
+    // As save, on the store's own thread: the data run's writes, which hold every record.
+    void saveInBackground();
+    // Returns once the store's writes in the background have ended.
+    void waitForStore() { storeWriter_.waitForDone(); }
     // Reads the store file now, value by value, then repairs missing main images.
     void load();
     void cleanFeedItems();
@@ -129,4 +134,5 @@ private:
     bool storeRead_ = false;
     bool unsaved_ = false; // a run merged or a record turned complete since the store was last written
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
+    FileWriteQueue storeWriter_; // last: its destructor waits for a write in flight
 };

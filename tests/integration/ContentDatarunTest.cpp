@@ -50,6 +50,7 @@ struct App {
         // The last rewrite of the page files may wait for the end of the burst.
         QCoreApplication::processEvents();
         platform.scheduler.advance(PageFileWriter::INTERVAL_MS);
+        manager.waitForStore(); // the store is written on a thread of its own
         QCoreApplication::processEvents();
         return done;
     }
