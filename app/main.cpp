@@ -15,9 +15,12 @@
 #include <QtWebEngineQuick/QtWebEngineQuick>
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int LargeBufferBytes = 256 * 1024;
 
 void prepareEnvironment(const HostOptions& options)
 {
@@ -54,6 +57,10 @@ int fail(const QString& message)
 
 int main(int argc, char** argv)
 {
+    // Large buffers (a list's body, the store's and the page files' bytes) straight from the
+    // system and back to it when freed: glibc's moving threshold would otherwise serve them from
+    // the heap after the first was freed, and keep their pages after the launch has done with them.
+    mallopt(M_MMAP_THRESHOLD, LargeBufferBytes);
     // Options first: a bad command line must not need a display to be reported.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

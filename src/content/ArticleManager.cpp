@@ -26,7 +26,7 @@ namespace {
 double dateOf(const ListValue& article) { return ServerFields::numberOf(article, "date").value_or(0); }
 
 // A list that the ordered reader takes, handed to its merge.
-std::function<QString(const QByteArray&)> ordered(std::function<QString(const Json&)> process)
+std::function<QString(QByteArray)> ordered(std::function<QString(const Json&)> process)
 {
     return [process = std::move(process)](const QByteArray& body) {
         const auto list = JsonText::parse(body);
@@ -113,7 +113,7 @@ void ArticleManager::startDatarun()
     request(endpoints.GALERIES + app + ".json" + since, ErrorHandler::ARTICLE_GALERY,
         ordered([this](const Json& list) { return processGalleries(list); }));
     request(endpoints.ARTICLES + app + ".json" + since, ErrorHandler::ARTICLE_ARTICLE,
-        [this](const QByteArray& text) { return processArticles(text); });
+        [this](QByteArray text) { return processArticles(std::move(text)); });
     // Only a full list can retire a video, so the videos are asked for whole until one has come.
     const bool fullVideos = !activeVideos_;
     request(endpoints.VIDEOS + app + ".json" + (fullVideos ? QStringLiteral("?since=0") : since),
@@ -121,20 +121,20 @@ void ArticleManager::startDatarun()
         ordered([this, fullVideos](const Json& list) { return mergeVideos(list, fullVideos); }));
 }
 
-void ArticleManager::request(const QString& address, int source, std::function<QString(const QByteArray&)> process)
+void ArticleManager::request(const QString& address, int source, std::function<QString(QByteArray)> process)
 {
     HttpRequest r = HttpRequest::get(QUrl(address)).limits(HttpRequest::ListBytes, HttpRequest::ListDeadlineMs);
     r.timeoutMs = requestTimeoutMs_;
     const auto [name, value] = BaseManager::getAuthHeader();
     r.header(name, value);
     QPointer<ArticleManager> self(this);
-    HttpClient::instance().send(r, [self, address, source, process = std::move(process)](const HttpResponse& response) {
+    HttpClient::instance().send(r, [self, address, source, process = std::move(process)](HttpResponse& response) {
         if (!self)
             return;
         qCDebug(lcContent).noquote() << "content list" << Log::address(address) << "answered:" << Log::outcome(response);
         // A list merged while the store is read would find no record to keep: it waits.
         if (self->storeReading_) {
-            self->answersBeforeStore_.push_back([self, source, process, response] {
+            self->answersBeforeStore_.push_back([self, source, process, response]() mutable {
                 self->listAnswered(source, process, response);
             });
             return;
@@ -143,11 +143,10 @@ void ArticleManager::request(const QString& address, int source, std::function<Q
     });
 }
 
-void ArticleManager::listAnswered(int source, const std::function<QString(const QByteArray&)>& process,
-    const HttpResponse& response)
+void ArticleManager::listAnswered(int source, const std::function<QString(QByteArray)>& process, HttpResponse& response)
 {
     if (response.ok) {
-        QString error = process(response.body);
+        QString error = process(std::move(response.body));
         if (source == ErrorHandler::ARTICLE_VIDEO && !error.isEmpty())
             activeVideos_.reset();
         if (source == ErrorHandler::ARTICLE_SOCIAL && error.isEmpty())
@@ -155,9 +154,10 @@ void ArticleManager::listAnswered(int source, const std::function<QString(const 
         if (!error.isEmpty())
             ErrorHandler::handle(error, source);
     }
-    // The run ends as its last list is handled, whichever that is.
+    // The run ends as its last list is handled, whichever that is: on the next pass of the loop,
+    // once this answer's body is freed, so the list and the store's bytes are not held at once.
     if (--dataToLoad_ == 0)
-        finishDatarun();
+        QMetaObject::invokeMethod(this, &ArticleManager::finishDatarun, Qt::QueuedConnection);
 }
 
 void ArticleManager::finishDatarun()
@@ -181,11 +181,11 @@ void ArticleManager::finishDatarun()
 
 // ---- merging the lists
 
-QString ArticleManager::processArticles(const QByteArray& text)
+QString ArticleManager::processArticles(QByteArray text)
 {
     ServerList list;
     QString error;
-    return list.parse(text, error) ? mergeArticles(list.root()) : QStringLiteral("the list is not JSON");
+    return list.parseInPlace(text, error) ? mergeArticles(list.root()) : QStringLiteral("the list is not JSON");
 }
 
 QString ArticleManager::mergeArticles(const ListValue& list)

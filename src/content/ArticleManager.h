@@ -49,7 +49,8 @@ public:
 
     // Merge a server list; each returns an error text, empty when the list was fine.
     // What was merged before an error stays. The article list, the large one, comes as its text.
-    QString processArticles(const QByteArray& text);
+    // The text is parsed in place and freed as the merge ends.
+    QString processArticles(QByteArray text);
     // A full list (asked without a since-time) replaces the active videos; a since-limited one
     // holds only what changed, so it adds to them and takes nothing away.
     QString processVideo(const Json& list) { return mergeVideos(list, true); }
@@ -113,8 +114,8 @@ signals:
 private:
     void loadInBackground();
     void storeReadEnded();
-    void request(const QString& address, int source, std::function<QString(const QByteArray&)> process);
-    void listAnswered(int source, const std::function<QString(const QByteArray&)>& process, const HttpResponse& response);
+    void request(const QString& address, int source, std::function<QString(QByteArray)> process);
+    void listAnswered(int source, const std::function<QString(QByteArray)>& process, HttpResponse& response);
     QString mergeArticles(const ListValue& list);
     QString mergeVideos(const Json& list, bool full);
     void queueCompleted();

@@ -1,7 +1,5 @@
 #include "content/ContentPages.h"
 
-#include "content/JsonStream.h"
-
 #include <algorithm>
 #include <variant>
 #include <vector>
@@ -18,11 +16,10 @@ std::vector<const ArticleData*> completeNewestFirst(const ArticleManager::Articl
 }
 }
 
-QByteArray ContentPages::articles(const ArticleManager::Articles& articles, const ArticleManager::Galleries& galleries,
+void ContentPages::articles(JsonStream& out, const ArticleManager::Articles& articles, const ArticleManager::Galleries& galleries,
     const ArticleManager::Videos& videos, const std::optional<QSet<QString>>& activeVideos,
     const ArticleManager::Sources& sources)
 {
-    JsonStream out;
     out.beginObject().key("data").beginObject();
     out.key("news").beginArray();
     for (const ArticleData* article : completeNewestFirst(articles))
@@ -48,13 +45,12 @@ QByteArray ContentPages::articles(const ArticleManager::Articles& articles, cons
     for (const auto& source : sources)
         out.json(source->toObject());
     out.endArray();
-    return out.endObject().take();
+    out.endObject();
 }
 
-QByteArray ContentPages::social(
-    const ArticleManager::Feeds& feeds, const ArticleManager::FeedItems& items, const ArticleManager::Articles& articles)
+void ContentPages::social(JsonStream& out, const ArticleManager::Feeds& feeds, const ArticleManager::FeedItems& items,
+    const ArticleManager::Articles& articles)
 {
-    JsonStream out;
     out.beginObject().key("feeds").beginArray();
     for (const auto& [id, feed] : feeds)
         out.json(feed->toObject());
@@ -78,5 +74,5 @@ QByteArray ContentPages::social(
             std::get<const ArticleData*>(entry)->writeFeedObject(out);
     }
     out.endArray();
-    return out.endObject().take();
+    out.endObject();
 }

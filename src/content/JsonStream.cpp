@@ -2,8 +2,24 @@
 
 #include <cstring>
 
+void JsonStream::flush()
+{
+    if (!sink_)
+        return;
+    if (!out_.isEmpty())
+        sink_(out_);
+    out_.resize(0); // the capacity stays for the next part
+}
+
+void JsonStream::spill()
+{
+    if (sink_ && out_.size() >= PartBytes)
+        flush();
+}
+
 void JsonStream::separate()
 {
+    spill();
     if (afterKey_) {
         afterKey_ = false;
         return;

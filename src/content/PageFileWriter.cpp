@@ -2,13 +2,24 @@
 
 #include "content/ArticleManager.h"
 #include "content/ContentPages.h"
-#include "core/AtomicFile.h"
+#include "core/FileReplacement.h"
 #include "core/PageFiles.h"
 #include "platform/SystemServices.h"
 
 #include <algorithm>
 
 PageFileWriter::PageFileWriter(const ArticleManager& store) : store_(store) {}
+
+// Streamed into the file in parts, compared with what it holds as they come: the page file is
+// never whole in memory. True when it was written.
+bool PageFileWriter::replace(const QString& path, const std::function<void(JsonStream&)>& write)
+{
+    FileReplacement file(path);
+    JsonStream out([&file](QByteArrayView part) { file.append(part); });
+    write(out);
+    out.flush();
+    return file.finish();
+}
 
 void PageFileWriter::request()
 {
@@ -39,17 +50,19 @@ void PageFileWriter::writeNow()
     const qint64 start = scheduler.nowMs();
     SystemServices& system = SystemServices::instance();
     const QString articlesFile = store_.contentFolder() + "/articles.json";
-    if (AtomicFile::replaceChanged(articlesFile,
+    if (replace(articlesFile, [this](JsonStream& out) {
             ContentPages::articles(
-                store_.articles(), store_.images(), store_.videos(), store_.activeVideos(), store_.articleSources())))
+                out, store_.articles(), store_.images(), store_.videos(), store_.activeVideos(), store_.articleSources());
+        }))
     {
         system.excludeFromBackup(articlesFile);
         PageFiles::instance().changed(articlesFile);
     }
     if (store_.socialFeedItems().size() + store_.articles().size() > 0) {
         const QString socialFile = store_.contentFolder() + "/social.json";
-        if (AtomicFile::replaceChanged(
-                socialFile, ContentPages::social(store_.socialFeed(), store_.socialFeedItems(), store_.articles())))
+        if (replace(socialFile, [this](JsonStream& out) {
+                ContentPages::social(out, store_.socialFeed(), store_.socialFeedItems(), store_.articles());
+            }))
         {
             system.excludeFromBackup(socialFile);
             PageFiles::instance().changed(socialFile);

@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ArticleManager;
+class JsonStream;
 
 // Writes the page files "articles.json" and "social.json" that the pages show, from the content
 // store's records. Requests are coalesced: the files are written on the next pass of the event
@@ -30,6 +32,8 @@ signals:
     void written();
 
 private:
+    static bool replace(const QString& path, const std::function<void(JsonStream&)>& write);
+
     const ArticleManager& store_;
     bool due_ = false;
     Scheduler::TimerId timer_ = 0;

@@ -4,14 +4,27 @@
 
 #include <cstring>
 
+namespace {
+// Iterative, so deep nesting cannot run out of stack; full precision, as the ordered reader.
+constexpr unsigned Flags
+    = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+}
+
 bool ServerList::parse(const QByteArray& text, QString& error)
 {
-    // Iterative, so deep nesting cannot run out of stack; full precision, as the ordered reader.
-    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
-        | rapidjson::kParseFullPrecisionFlag;
-    document_.Parse<flags>(text.constData(), size_t(text.size()));
-    if (!document_.HasParseError())
-        return true;
+    document_.Parse<Flags>(text.constData(), size_t(text.size()));
+    return !document_.HasParseError() || failed(error);
+}
+
+bool ServerList::parseInPlace(QByteArray& text, QString& error)
+{
+    // QByteArray ends in a NUL, where the reader stops, as parse does at the size it is given.
+    document_.ParseInsitu<Flags>(text.data());
+    return !document_.HasParseError() || failed(error);
+}
+
+bool ServerList::failed(QString& error)
+{
     error = QStringLiteral("at byte %1: %2")
                 .arg(document_.GetErrorOffset())
                 .arg(QString::fromUtf8(rapidjson::GetParseError_En(document_.GetParseError())));

@@ -16,6 +16,9 @@ class ServerList {
 public:
     // False, with error telling where and why, for text that is not JSON (or not UTF-8).
     bool parse(const QByteArray& text, QString& error);
+    // As parse, but the strings stay where they are in text, which the list then reads from and
+    // must outlive it: the largest list is not held twice.
+    bool parseInPlace(QByteArray& text, QString& error);
     const ListValue& root() const { return document_; }
 
     // The member of that name, null included; of a key given twice the last, as the ordered
@@ -25,5 +28,7 @@ public:
     static Json ordered(const ListValue& value);
 
 private:
+    bool failed(QString& error);
+
     rapidjson::Document document_;
 };

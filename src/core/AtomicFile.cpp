@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -45,20 +46,26 @@ bool AtomicFile::commit(QTemporaryFile& file, const QString& path, Durability du
     return true;
 }
 
+// Compared in chunks: the page files run to tens of megabytes, and a second copy of one in
+// memory would only be thrown away.
 bool AtomicFile::holds(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n <= 0 || n > bytes.size() - at || std::memcmp(buffer, bytes.constData() + at, size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+    return file.read(buffer, 1) == 0;
 }
 
 bool AtomicFile::replace(const QString& path, const QByteArray& bytes)
 {
     return holds(path, bytes) || writeWhole(path, bytes, InPageCache);
-}
-
-bool AtomicFile::replaceChanged(const QString& path, const QByteArray& bytes)
-{
-    return !holds(path, bytes) && writeWhole(path, bytes, InPageCache);
 }
 
 bool AtomicFile::copy(const QString& from, const QString& to)

@@ -16,11 +16,8 @@ public:
     static std::optional<QByteArray> read(const QString& path);
     // As write, but not forced to disk (that costs milliseconds per file) and skipped when the
     // file already holds these bytes: for files that the app makes again at every launch, such
-    // as the working copy of the templates.
+    // as the working copy of the templates. FileReplacement does the same for a file made in parts.
     static bool replace(const QString& path, const QByteArray& bytes);
-    // As replace, but true only when the file was written: false when it held these bytes
-    // already or could not be written (the old file is then intact).
-    static bool replaceChanged(const QString& path, const QByteArray& bytes);
     // Streams from into a temporary file beside to and renames it over to: the old file stays
     // until the copy is whole. Like replace: not forced to disk, skipped when to already holds
     // the same bytes. For copies of files that the install folder keeps.
@@ -34,6 +31,7 @@ public:
     static SyncCall setSyncCall(SyncCall call);
 
 private:
+    friend class FileReplacement;
     enum Durability { ToDisk, InPageCache }; // forced to disk before the rename, or not
     static bool writeWhole(const QString& path, const QByteArray& bytes, Durability durability);
     static bool commit(class QTemporaryFile& file, const QString& path, Durability durability);

@@ -103,12 +103,13 @@ void HttpClient::limit(QNetworkReply* reply, const HttpRequest& request)
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, check] { check(reply->bytesAvailable()); });
 }
 
-void HttpClient::send(const HttpRequest& request, std::function<void(const HttpResponse&)> done)
+void HttpClient::send(const HttpRequest& request, std::function<void(HttpResponse&)> done)
 {
     QNetworkReply* reply = start(request);
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
-        done(responseOf(reply));
+        HttpResponse response = responseOf(reply);
+        done(response);
     });
 }
 

@@ -76,8 +76,9 @@ public:
     // Starts the request; the caller reads the reply as it streams and deletes it. The reply is
     // aborted (on a later pass of its thread's loop) once it passes the request's cap or deadline.
     QNetworkReply* start(const HttpRequest& request);
-    // Sends the request and calls done once with the whole answer, on the UI thread.
-    void send(const HttpRequest& request, std::function<void(const HttpResponse&)> done);
+    // Sends the request and calls done once with the whole answer, on the UI thread. The answer
+    // is done's alone: it may take the body out (to parse a large list in place).
+    void send(const HttpRequest& request, std::function<void(HttpResponse&)> done);
 
     static HttpResponse responseOf(QNetworkReply* reply);
     // True once the reply passed its cap or deadline; it may still report a clean finish in

@@ -49,3 +49,29 @@ TEST(JsonStream, WritesTheBytesOfTheDomsDump)
         EXPECT_EQ(stream.take(), JsonText::dump(c.dom)) << c.what;
     }
 }
+
+// With a sink the bytes leave in parts as they grow past the part size, and together are what
+// the stream without one makes.
+TEST(JsonStream, ASinkGetsTheSameBytesInParts)
+{
+    const auto write = [](JsonStream& s) {
+        s.beginObject().key("news").beginArray();
+        for (int i = 0; i < 5000; ++i)
+            s.beginObject().key("id").integer(i).key("text").string(QString(40, QChar(u'\u00e9'))).endObject();
+        s.endArray().endObject();
+    };
+    JsonStream whole;
+    write(whole);
+    const QByteArray expected = whole.take();
+    QByteArray joined;
+    int parts = 0;
+    JsonStream streamed([&](QByteArrayView part) {
+        joined += part;
+        ++parts;
+    });
+    write(streamed);
+    EXPECT_LT(joined.size(), expected.size()) << "the last part waits for the flush";
+    streamed.flush();
+    EXPECT_EQ(joined, expected);
+    EXPECT_GT(parts, 2);
+}

@@ -16,6 +16,16 @@ ServerList parsed(const char* text)
     return list;
 }
 
+// Read in place, the strings (their escapes decoded over the text) stay in the text.
+Json orderedInPlace(const char* text)
+{
+    QByteArray bytes(text);
+    ServerList list;
+    QString error;
+    EXPECT_TRUE(list.parseInPlace(bytes, error)) << text << ": " << error.toStdString();
+    return ServerList::ordered(list.root());
+}
+
 } // namespace
 
 TEST(ServerList, OrderedCopiesEqualWhatTheOrderedReaderMakes)
@@ -26,12 +36,14 @@ TEST(ServerList, OrderedCopiesEqualWhatTheOrderedReaderMakes)
         R"([18446744073709551615, -9223372036854775808, 9223372036854775808, 0.1, 1e300, -0.0, 12])",
         R"({"\u00e9t\u00e9": "caf\u00e9 \ud83d\ude00", "": ""})",
         R"([[[[{"deep": [[]]}]]]])",
+        R"({"a\"b": "\\\/\b\f\n\r\t\u0001", "short\u0041": "x\u00e9y", "n": "no escape"})",
     };
     for (const char* text : texts) {
         const Json ordered = *JsonText::parse(text);
-        const Json copied = ServerList::ordered(parsed(text).root());
-        EXPECT_EQ(copied, ordered) << text;
-        EXPECT_EQ(JsonText::dump(copied), JsonText::dump(ordered)) << text << ": member order and number kinds";
+        for (const Json& copied : {ServerList::ordered(parsed(text).root()), orderedInPlace(text)}) {
+            EXPECT_EQ(copied, ordered) << text;
+            EXPECT_EQ(JsonText::dump(copied), JsonText::dump(ordered)) << text << ": member order and number kinds";
+        }
     }
 }
 
@@ -44,6 +56,10 @@ TEST(ServerList, TextTheOrderedReaderRefusesIsRefused)
         QString error;
         EXPECT_FALSE(JsonText::parse(text)) << text.toStdString();
         EXPECT_FALSE(list.parse(text, error)) << text.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << text.toStdString();
+        QByteArray inPlace = text;
+        error.clear();
+        EXPECT_FALSE(list.parseInPlace(inPlace, error)) << text.toStdString();
         EXPECT_FALSE(error.isEmpty()) << text.toStdString();
     }
 }

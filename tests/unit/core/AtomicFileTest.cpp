@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 
 TEST(AtomicFile, WritesWholeFilesAndCreatesFolders)
@@ -124,4 +125,42 @@ TEST(AtomicFile, AFullDiskKeepsTheOldFileAndSaysSo)
     };
     for (const FullDiskWrite& c : cases)
         expectRefusedOnAFullDisk(c);
+}
+
+namespace {
+// A rename puts a new inode in place: the same one means the file was left alone.
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+}
+
+// The held file is compared in chunks: a change in any chunk, the last byte's included, is
+// written, and only the same bytes are left alone.
+TEST(AtomicFile, ReplaceSeesAChangeInAnyChunkOfALargeFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/page.json";
+    const qsizetype size = 200 * 1024 + 7; // several chunks and a short one
+    QByteArray held(size, 'a');
+    for (qsizetype i = 0; i < size; ++i)
+        held[i] = char('a' + i % 26);
+    struct Case { const char* name; QByteArray next; bool written; } cases[] = {
+        {"the same bytes", held, false},
+        {"the first byte", QByteArray(held).replace(0, 1, "!"), true},
+        {"the last byte of a chunk", QByteArray(held).replace(64 * 1024 - 1, 1, "!"), true},
+        {"the first byte of the next", QByteArray(held).replace(64 * 1024, 1, "!"), true},
+        {"the last byte", QByteArray(held).replace(size - 1, 1, "!"), true},
+        {"one byte shorter", held.left(size - 1), true},
+        {"one byte longer", held + "!", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(AtomicFile::write(target, held));
+        const ino_t before = inodeOf(target);
+        ASSERT_TRUE(AtomicFile::replace(target, c.next));
+        EXPECT_EQ(inodeOf(target) != before, c.written);
+        EXPECT_EQ(AtomicFile::read(target).value_or(""), c.next);
+    }
 }
