@@ -284,6 +284,9 @@ async function series(origin, prepare, settings, limitMs, first) {
   let requests = null;
   for (let i = 0; i < runs; i++) {
     const storage = prepare(i);
+    // The copy of a stored folder (a gigabyte at 20,000 articles) leaves its writes to the disk
+    // pending: written out first, so that neither the launch nor its floors meet them.
+    execFileSync('sync');
     if (i === 0) await call(origin, 'DELETE', '/admin/requests');
     const r = await launch(storage, settings, limitMs, { first });
     if (i === 0) requests = await curlConfig(origin);
