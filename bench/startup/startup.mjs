@@ -407,6 +407,11 @@ function growthRows(sets) {
   const page = grow((s) => median(pageTimes(s.later)));
   row({ figure: 'later launch, start page loaded: time an article, 20,000 vs 2,000 articles (each above the sample data)',
     median: page, unit: '×', runs: large.later.length, goal: `≤ ${LINEAR_GOAL}×`, met: page === null ? null : page <= LINEAR_GOAL });
+  // The same for the CPU time of the launch: work that the page's load hides at 2,000 articles
+  // (the lists are handled while it loads) still counts here, so this row shows how the work grows.
+  const cpu = grow((s) => medianOf(s.later, 'cpuMs'));
+  row({ figure: 'later launch, CPU time to the start page: time an article, 20,000 vs 2,000 articles (each above the sample data)',
+    median: cpu, unit: '×', runs: large.later.length });
   const queue = grow((s) => medianOf(s.first, 'queue'));
   const curl = grow((s) => medianOf(s.first, 'curl'));
   row({ figure: 'first launch, first data run: time an article, 20,000 vs 2,000 articles (each above the sample data)',
