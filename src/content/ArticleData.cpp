@@ -144,12 +144,12 @@ bool ArticleData::standsFor(const ArticleData& stored) const
     return placeable && placed.main_ == stored.main_ && placed.images_ == stored.images_ && allPresent(files);
 }
 
-bool ArticleData::checkFiles() const
+bool ArticleData::checkFiles(const QString& storage) const
 {
     QString relative = mainImage();
     if (relative.startsWith("../"))
         relative.remove(0, 3);
-    const auto path = SafePath::join(Folders::instance().storage(), relative);
+    const auto path = SafePath::join(storage, relative);
     return path && QFileInfo(*path).isFile();
 }
 

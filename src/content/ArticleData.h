@@ -62,8 +62,8 @@ public:
     // addresses are page paths, and every one of its files is present: stored can then stay as it
     // is, without a target queued for each file it already has.
     bool standsFor(const ArticleData& stored) const;
-    // The main image's local copy exists.
-    bool checkFiles() const;
+    // The main image's local copy exists in the storage folder.
+    bool checkFiles(const QString& storage) const;
     // The article as "articles.json" lists it, and as "social.json" mixes it into the feed.
     void writeObject(JsonStream& out) const;
     void writeFeedObject(JsonStream& out) const;

@@ -458,11 +458,23 @@ QByteArray ArticleManager::storeBytes() const
 
 struct ArticleManager::StoreRead {
     ContentStore::Read values;
+    QList<qint32> missingFiles; // the complete articles whose main image is gone
 };
+
+namespace {
+QList<qint32> withoutMainImage(const ArticleManager::Articles& articles, const QString& storage)
+{
+    QList<qint32> ids;
+    for (const auto& [id, article] : articles)
+        if (article->complete() && !article->checkFiles(storage))
+            ids << id;
+    return ids;
+}
+}
 
 void ArticleManager::restore(QByteArrayView bytes)
 {
-    StoreRead read{ContentStore::read(serializer_, bytes)};
+    StoreRead read{ContentStore::read(serializer_, bytes), {}};
     restore(read);
 }
 
@@ -513,48 +525,53 @@ void ArticleManager::load()
 {
     if (const auto bytes = AtomicFile::read(local()))
         restore(*bytes);
-    storeReadEnded();
+    storeReadEnded(withoutMainImage(articles_, Folders::instance().storage()));
 }
 
 void ArticleManager::loadInBackground()
 {
-    // Reading and making the records of 20,000 articles takes a quarter of a second: on the
-    // store's thread, while the web view is made and the lists are on their way. The work
-    // touches only the file and the serializer's table of types, which nothing changes.
+    // Reading and making the records of 20,000 articles takes a quarter of a second, and looking
+    // for their main images a tenth: on the store's thread, while the web view is made and the
+    // lists are on their way. The work touches only the files, the records it makes and the
+    // serializer's table of types, which nothing changes.
     const QString path = local();
+    const QString storage = Folders::instance().storage();
     const ObjectSerializer* serializer = &serializer_;
     storeReading_ = true;
     storeThread_.run<StoreRead>(
-        [path, serializer] {
+        [path, storage, serializer] {
             const auto bytes = AtomicFile::read(path);
-            return bytes ? StoreRead{ContentStore::read(*serializer, *bytes)} : StoreRead{};
+            StoreRead read{bytes ? ContentStore::read(*serializer, *bytes) : ContentStore::Read{}, {}};
+            if (read.values.articles)
+                read.missingFiles = withoutMainImage(*read.values.articles, storage);
+            return read;
         },
         [this](StoreRead& read) {
             restore(read);
-            storeReadEnded();
+            storeReadEnded(read.missingFiles);
         });
 }
 
-void ArticleManager::storeReadEnded()
+void ArticleManager::storeReadEnded(const QList<qint32>& missingFiles)
 {
     storeRead_ = true;
     storeReading_ = false;
-    repairMissingImages();
+    repairMissingImages(missingFiles);
     emit storeLoaded();
     const auto answers = std::exchange(answersBeforeStore_, {});
     for (const auto& answer : answers)
         answer();
 }
 
-void ArticleManager::repairMissingImages()
+void ArticleManager::repairMissingImages(const QList<qint32>& ids)
 {
     const quint32 app = Configuration::instance().id();
     if (app == 0)
         return;
     QStringList missing;
-    for (const auto& [id, article] : articles_) {
-        if (article->complete() && !article->checkFiles()) {
-            article->setComplete(false);
+    for (const qint32 id : ids) {
+        if (const auto it = articles_.find(id); it != articles_.end()) {
+            it->second->setComplete(false);
             missing << QString::number(id);
         }
     }

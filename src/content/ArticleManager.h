@@ -113,13 +113,13 @@ signals:
 
 private:
     void loadInBackground();
-    void storeReadEnded();
+    void storeReadEnded(const QList<qint32>& missingFiles);
     void request(const QString& address, int source, std::function<QString(QByteArray)> process);
     void listAnswered(int source, const std::function<QString(QByteArray)>& process, HttpResponse& response);
     QString mergeArticles(const ListValue& list);
     QString mergeVideos(const Json& list, bool full);
     void queueCompleted();
-    void repairMissingImages();
+    void repairMissingImages(const QList<qint32>& missing);
     void reloadArticles(const QByteArray& body);
     void removeArticleFolder(qint32 id);
 

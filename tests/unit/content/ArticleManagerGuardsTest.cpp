@@ -101,8 +101,11 @@ TEST_F(ArticleManagerRuns, ListsThatComeWhileTheStoreIsReadAreMergedIntoItsRecor
 }
 
 // A restart asks again only for the complete articles whose files went missing, and takes
-// back from the answer only articles of a source that is still active.
-TEST_F(ArticleManagerRuns, TheRepairAsksForCompleteArticlesWithMissingFilesOfActiveSourcesOnly)
+// back from the answer only articles of a source that is still active: whether the store is read
+// at once or on its own thread as a launch does.
+class ArticleManagerRepair : public ArticleManagerRuns, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ArticleManagerRepair, AsksForCompleteArticlesWithMissingFilesOfActiveSourcesOnly)
 {
     SerialValue::Map stored;
     for (const auto& [id, complete] : {std::pair{1, true}, std::pair{2, false}}) {
@@ -117,14 +120,28 @@ TEST_F(ArticleManagerRuns, TheRepairAsksForCompleteArticlesWithMissingFilesOfAct
     TestFiles::write(manager.local(), ObjectSerializer::write({SerialValue(std::move(stored))}));
     server.answer("articles/7.json",
         R"({"articles":[{"id":1,"articlesource_id":1,"headline":"from a retired source"}],"activesources":[2]})");
-    manager.load();
-    ASSERT_TRUE(spinUntil([&] { return !server.receivedTo("articles/7.json").empty(); }));
-    EXPECT_EQ(server.receivedTo("articles/7.json")[0].target.substr(server.receivedTo("articles/7.json")[0].target.find('?')),
-        "?id=1");
+    const bool launch = GetParam();
+    if (launch)
+        manager.init();
+    else
+        manager.load();
+    const auto repair = [&] {
+        for (const auto& request : server.receivedTo("articles/7.json"))
+            if (request.target.find("?id=") != std::string::npos)
+                return request.target.substr(request.target.find('?'));
+        return std::string();
+    };
+    ASSERT_TRUE(spinUntil([&] { return !repair().empty(); }));
+    EXPECT_EQ(repair(), "?id=1");
+    if (launch)
+        return; // the launch's own run retires the article with its source; the reload is what counts
     spinFor(100);
     ASSERT_TRUE(manager.getArticleByID("1"));
     EXPECT_EQ(manager.getArticleByID("1")->headline(), "stored");
     EXPECT_FALSE(manager.getArticleByID("1")->complete()) << "its files are to be fetched again";
 }
+
+INSTANTIATE_TEST_SUITE_P(StoreRead, ArticleManagerRepair, ::testing::Values(false, true),
+    [](const auto& info) { return info.param ? std::string("OnItsThread") : std::string("AtOnce"); });
 
 }

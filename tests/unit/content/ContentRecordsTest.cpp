@@ -189,7 +189,7 @@ TEST_F(ContentRecords, CheckFilesLooksForTheMainImageUnderTheStorageFolder)
             TestFiles::write(platform.folders.storage() + "/" + c.main.mid(3), "png");
         ArticleData a;
         a.setImages(Json{{"main", c.main.toStdString()}});
-        EXPECT_EQ(a.checkFiles(), c.expected) << c.what;
+        EXPECT_EQ(a.checkFiles(platform.folders.storage()), c.expected) << c.what;
     }
 }
 
