@@ -53,8 +53,10 @@ Window {
     Loader {
         z: 3
         anchors.fill: parent
-        readonly property bool wanted: (Core.Dialogs.current.kind ?? "") !== "" || Core.Dialogs.progress.length > 0
-            || Object.keys(Core.Dialogs.banner).length > 0 || Core.Dialogs.toastText !== ""
+        readonly property var dialog: Core.Dialogs.current
+        readonly property var banner: Core.Dialogs.banner
+        readonly property bool wanted: (dialog.kind ?? "") !== "" || Core.Dialogs.progress.length > 0
+            || Object.keys(banner).length > 0 || Core.Dialogs.toastText !== ""
         property bool needed: false
         onWantedChanged: if (wanted) needed = true
         Component.onCompleted: if (wanted) needed = true
