@@ -102,8 +102,6 @@ public:
     // The store's values in their stored order, and their reading; pure functions of the data.
     QByteArray storeBytes() const;
     void restore(QByteArrayView bytes);
-    struct StoreRead;
-    void restore(StoreRead& read);
     const ObjectSerializer& serializer() const { return serializer_; }
 
 signals:
@@ -112,6 +110,8 @@ signals:
     void pageFilesWritten();
 
 private:
+    struct StoreRead; // what the store's thread read: the values and the articles missing files
+    void restore(StoreRead& read);
     void loadInBackground();
     void storeReadEnded(const QList<qint32>& missingFiles);
     void request(const QString& address, int source, std::function<QString(QByteArray)> process);
