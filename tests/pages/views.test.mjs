@@ -2,7 +2,7 @@
 // of the network. A screenshot of each at 360 × 640 goes to the artefacts folder.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeStorage, openPage, rendered, screenshot, TABLET } from './harness.mjs';
+import { launch, makeStorage, openPage, png, rendered, screenshot, TABLET } from './harness.mjs';
 
 // name, how to open it, what must be on screen
 const VIEWS = [
@@ -97,6 +97,53 @@ describe('download rows at phone width', () => {
       const gaps = rows.map((r) => r.gap).filter((g) => g !== null);
       assert.ok(gaps.length > 0, 'a row with a glyph');
       for (const g of gaps) assert.ok(g >= 3, `glyph ${g}px from its word`);
+    } finally { await opened.close(); await browser.close(); storage.cleanup(); }
+  });
+});
+
+// A category's picture is whatever the studio uploaded: a small thumbnail or a wide banner.
+describe('download category pictures', () => {
+  const CASES = [
+    { name: 'a thumbnail sits beside the name', size: [64, 64], beside: true },
+    { name: 'a tall picture sits beside the name', size: [90, 160], beside: true },
+    { name: 'a wide banner takes the row above the name', size: [960, 240], beside: false },
+  ];
+  for (const c of CASES) {
+    test(`keep their proportions: ${c.name}`, async () => {
+      const [w, h] = c.size;
+      const browser = await launch();
+      const storage = makeStorage({ 'content/images/downloads/music.png': png(w, h, [20, 20, 60], [90, 60, 160]) });
+      const opened = await openPage(browser, storage, { view: 'downloads' });
+      try {
+        assert.equal(await rendered(opened), 'ok');
+        await opened.page.waitForSelector('.dl-head .ph.loaded');
+        const got = await opened.page.$eval('.dl-head', (head) => {
+          const box = (el) => el.getBoundingClientRect();
+          const pic = head.querySelector('.ph');
+          return { img: box(pic.querySelector('img')), pic: box(pic), name: box(head.querySelector('h2')), row: box(head) };
+        });
+        const ratio = got.img.width / got.img.height;
+        assert.ok(Math.abs(ratio - w / h) < 0.03 * (w / h), `drawn ${got.img.width}×${got.img.height} for a ${w}×${h} picture`);
+        assert.ok(got.img.width <= Math.max(w, 64 * w / h) + 1, `blown up to ${got.img.width}px wide`);
+        assert.ok(Math.abs(got.pic.width - got.img.width) < 1 && Math.abs(got.pic.height - got.img.height) < 1,
+          `a ${got.pic.width}×${got.pic.height} box around a ${got.img.width}×${got.img.height} picture`);
+        assert.ok(got.img.right <= got.row.right + 0.5, 'wider than its row');
+        if (c.beside) assert.ok(got.name.left >= got.img.right && got.name.top < got.img.bottom, 'the name is not beside the picture');
+        else assert.ok(got.name.top >= got.img.bottom && got.img.width > got.row.width - 1, 'the banner does not take the row above the name');
+        await screenshot(opened, `downloads-category-${w}x${h}`);
+      } finally { await opened.close(); await browser.close(); storage.cleanup(); }
+    });
+  }
+
+  test('a category without a picture shows its name alone', async () => {
+    const browser = await launch();
+    const storage = makeStorage();
+    const opened = await openPage(browser, storage, { view: 'downloads' });
+    try {
+      assert.equal(await rendered(opened), 'ok');
+      const heads = await opened.page.$$eval('.dl-head', (all) => all.map((head) => ({
+        name: head.querySelector('h2').textContent, pictures: head.querySelectorAll('.ph').length })));
+      assert.deepEqual(heads, [{ name: 'Soundtrack', pictures: 1 }, { name: 'Wallpapers', pictures: 0 }]);
     } finally { await opened.close(); await browser.close(); storage.cleanup(); }
   });
 });

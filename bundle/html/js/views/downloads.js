@@ -45,7 +45,8 @@
         cats.forEach(function (c) {
           var items = arr(c.downloaditems);
           root.appendChild(h("section", { class: "dl-cat" },
-            h("div", { class: "dl-head" }, T.image(picture(c), "", "banner"), h("h2", { text: title(c) || T.text("downloads") })),
+            h("div", { class: "dl-head" }, picture(c) ? T.image(picture(c), "", "dl-pic") : null,
+              h("h2", { text: title(c) || T.text("downloads") })),
             items.length ? h("ul", { class: "dl-list" }, items.map(function (i) { return h("li", null, itemRow(i)); }))
               : h("p", { class: "meta", text: T.text("downloadsEmpty") })));
         });
