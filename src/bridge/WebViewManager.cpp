@@ -127,6 +127,7 @@ void WebViewManager::show(HTMLView* view)
     html_ = view;
     covered_ = false;
     loadedWhileHeld_ = false;
+    heldFailure_.reset();
     // A fresh web view has no address yet: its view's own address decides, so the button of the
     // page before (a step back) never shows on a tab's first page.
     if (NativeWebView* current = web())
@@ -170,15 +171,21 @@ void WebViewManager::release()
         tellPageOfFiles();
     if (!html_)
         return;
+    const std::optional<LoadFailure> failure = std::exchange(heldFailure_, std::nullopt);
     if (loadedWhileHeld_) {
         releasingDrawn_ = true;
         loadingComplete();
         releasingDrawn_ = false;
+    } else if (failure) {
+        uncover(); // its load has ended, in failure: no wait dialog for it
+    } else {
+        html_->open();
+        showWaitDialog();
+        present();
         return;
     }
-    html_->open();
-    showWaitDialog();
-    present();
+    if (failure)
+        PageLoadError::instance().report(failure->address, failure->code);
 }
 
 void WebViewManager::listen(NativeWebView* web)
@@ -274,7 +281,11 @@ void WebViewManager::onLoadError(const QString& address, int code)
     Dialogs::instance().dismiss(DialogCodes::WAIT);
     homeLoading_ = false;
     uncover();
-    PageLoadError::instance().report(address, code);
+    // Under the advertisement no one sees the page: its alert waits until it comes on screen.
+    if (held_)
+        heldFailure_ = LoadFailure{address, code};
+    else
+        PageLoadError::instance().report(address, code);
 }
 
 void WebViewManager::loadingComplete()

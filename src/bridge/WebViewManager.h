@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include <functional>
+#include <optional>
 
 // The host of the one web view on screen: which page view owns the screen, where its web view
 // sits (between action bar and tab bar, shifted while the side menu moves), the wait dialog
@@ -54,7 +55,8 @@ public:
 
     // The start page is made under the advertisement: while held, the page view given the screen
     // takes its place concealed once it has drawn, shows no wait dialog, loads only on openHeld()
-    // and ends its load on release().
+    // and ends its load on release(). A load error it meets is told when it is released, not
+    // over the advertisement.
     // Page files rewritten while it draws reach it (Leafdeck.refresh) once it has drawn.
     void hold();
     bool held() const { return held_; }
@@ -135,6 +137,11 @@ private:
     bool held_ = false;
     bool loadedWhileHeld_ = false;
     bool releasingDrawn_ = false;
+    struct LoadFailure {
+        QString address;
+        int code = 0;
+    };
+    std::optional<LoadFailure> heldFailure_;
     bool homeLoading_ = false;
     bool reloadOnActivation_ = false;
     bool listeningToDialogs_ = false;

@@ -456,3 +456,43 @@ TEST(WindowScript, TapsAndTypingReachThePageWhereItShows)
     const std::string message = toasts.back().value("message", "");
     EXPECT_TRUE(message.size() > 6 && message.substr(message.size() - 6) == " later") << message;
 }
+
+// The start page is drawn unseen under the start picture; one that fails there says so once the
+// picture has gone, over the page, and its retry works as any page's.
+TEST(WindowScript, AStartPageThatFailsUnderTheStartPictureSaysSoOnceItShows)
+{
+    QTemporaryDir data;
+    DemoServerProcess server(sampleDataWith(data, longStartPicture));
+    ASSERT_TRUE(server.started());
+    QTemporaryDir install;
+    TestFiles::copyTree(TARVEL_BUNDLE_DIR, install.path());
+    // The home view leaves for a page that is not there as soon as it has loaded, as a link would.
+    TestFiles::write(install.path() + "/html/index.html", R"(<!DOCTYPE html><html><body><script>
+var query = JSON.parse(atob(location.search.substring(1)));
+if (query.view === "home") addEventListener("load", function () { setTimeout(function () { location.href = "nosuchpage.html"; }, 0); });
+</script></body></html>)");
+    AppStorage storage(server.origin());
+    const QString shots = WindowScript::screenshotFolder("held-page-error");
+
+    Steps s;
+    s.waitFor({{"dialog", "alert"}, {"id", 910}}, 90);
+    s.screenshot(shots + "/page-error.png");
+    const int retried = s.tapText("Try again");
+    const int again = s.waitFor({{"dialog", "alert"}, {"id", 910}});
+    const auto run = WindowScript::run(storage, s.json(), {"--install", install.path()});
+    run.save(shots + "/output.txt");
+    expectNoScriptErrors(run);
+
+    EXPECT_EQ(run.failure(), "");
+    EXPECT_EQ(run.exitCode, 0);
+    // Behind the alert the action bar, one dark colour, not the start picture.
+    const QImage shown(shots + "/page-error.png");
+    const QRect bar(60, 4, 60, 48); // between the action button and the logo
+    const QColor ground = shown.pixelColor(bar.topLeft());
+    EXPECT_GT(shareOf(shown, bar, ground), 0.95) << "the start picture under the alert";
+    const int lightest = std::max({ground.red(), ground.green(), ground.blue()});
+    const int darkest = std::min({ground.red(), ground.green(), ground.blue()});
+    EXPECT_TRUE(lightest < 40 && lightest - darkest < 8) << "not the bar's dark grey: " << ground.name().toStdString();
+    EXPECT_TRUE(printed(run.between(retried, again), {{"dialog", "alert"}, {"id", 910}, {"title", "Page not available"}}))
+        << "the retry tried the page again";
+}

@@ -382,3 +382,59 @@ TEST_F(HeldPage, FilesRewrittenWhileItDrawsReachItWhenReleasedFirst)
     ASSERT_EQ(web->scripts.size(), 1);
     EXPECT_TRUE(web->scripts[0].contains("../content/social.json"));
 }
+
+// A held page that fails to load says so once it comes on screen, never over the advertisement;
+// its alert then works as any page's.
+struct HeldFailure {
+    const char* name;
+    bool drawn; // it had reported its load's end before the failure
+    int code;
+    int alert;
+};
+
+inline void PrintTo(const HeldFailure& c, std::ostream* out) { *out << c.name; }
+
+class HeldPageFailure : public HeldPage, public ::testing::WithParamInterface<HeldFailure> {};
+
+TEST_P(HeldPageFailure, IsToldWhenThePageComesOnScreen)
+{
+    const HeldFailure& c = GetParam();
+    host.openHeld();
+    web->finish(HTMLManager::instance().getPath("home"));
+    if (c.drawn)
+        host.loadingComplete();
+    web->load("missing.html");
+    web->fail(c.code);
+    platform.scheduler.advance(WebViewManager::UNCOVER_MS);
+    EXPECT_TRUE(platform.dialogs.ofKind("alert").isEmpty()) << "over the advertisement";
+
+    host.release();
+    EXPECT_NE(platform.dialogs.lastAlert(c.alert), nullptr);
+    EXPECT_EQ(platform.dialogs.ofKind("alert").size(), 1);
+    EXPECT_FALSE(web->concealed);
+    EXPECT_EQ(web->rect, QRect(0, 0, 720, 962)) << "on screen with its alert";
+    EXPECT_FALSE(waitOpen()) << "its load has ended";
+    host.release();
+    EXPECT_EQ(platform.dialogs.ofKind("alert").size(), 1) << "told once";
+    if (c.alert == DialogCodes::PAGE_ERROR) {
+        platform.dialogs.answer(DialogCodes::PAGE_ERROR, 1);
+        EXPECT_EQ(web->loads.last(), "missing.html") << "the retry loads the page that failed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, HeldPageFailure,
+    ::testing::Values(HeldFailure{"AfterItDrew", true, 404, DialogCodes::PAGE_ERROR},
+        HeldFailure{"BeforeItDrew", false, -6, DialogCodes::PAGE_ERROR},
+        HeldFailure{"NoConnection", false, NativeWebView::OFFLINE, DialogCodes::NO_CONNECTION}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeldPage, ALoadErrorOfAPageViewThatLeftTheScreenIsNotTold)
+{
+    host.openHeld();
+    web->finish(HTMLManager::instance().getPath("home"));
+    web->load("missing.html");
+    web->fail(-6);
+    shown(page({{"data", "user"}}));
+    host.release();
+    EXPECT_TRUE(platform.dialogs.ofKind("alert").isEmpty());
+}
