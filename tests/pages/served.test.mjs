@@ -57,6 +57,25 @@ describe('the served package', { skip: !serverBinary && 'TARVEL_DEMO_SERVER is n
     assert.ok(files['html/css/custom.css']?.length > 0, Object.keys(files).join());
   });
 
+  // A mark beside a centred line points at nothing: only headings that start at the left take it.
+  test('marks headings at their side only where they are not centred', async () => {
+    const centredAndMarked = [];
+    let marked = 0;
+    for (const v of EVERY_VIEW) {
+      const storage = makeStorage({ ...files, ...v.files });
+      const opened = await openPage(browser, storage, v);
+      try {
+        await rendered(opened);
+        const headings = await opened.page.$$eval('h1, h2, .headline', (all) => all.filter((el) => el.getClientRects().length > 0)
+          .map((el) => { const s = getComputedStyle(el); return { text: el.textContent, align: s.textAlign, bar: parseFloat(s.borderLeftWidth) }; }));
+        marked += headings.filter((h) => h.bar > 0).length;
+        for (const h of headings) if (h.align === 'center' && h.bar > 0) centredAndMarked.push(`${v.view || v.file || v.hash}: ${h.text}`);
+      } finally { await opened.close(); storage.cleanup(); }
+    }
+    assert.ok(marked > 0, 'the package\'s style marks no heading at all');
+    assert.deepEqual(centredAndMarked, []);
+  });
+
   for (const v of EVERY_VIEW) {
     const name = [v.file, v.view, v.data, v.hash, v.files ? 'with broken or missing files' : ''].filter(Boolean).join(' ');
     test(`axe on ${name}`, async () => {
