@@ -79,6 +79,18 @@ def icon(r, g, b, size):
     return pixel
 
 
+def logo(r, g, b, width, height):
+    """The gradient in a frame with rounded corners on a transparent ground, its rim smoothed."""
+    radius = height / 4
+    colour = gradient(r, g, b)
+    def pixel(x, y):
+        cx = min(max(x + 0.5, radius), width - radius)
+        cy = min(max(y + 0.5, radius), height - radius)
+        edge = radius - ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
+        return (*colour(x, y), max(0, min(255, round((edge + 0.5) * 255))))
+    return pixel
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -97,13 +109,14 @@ ICONS = {"icon_home": (230, 80, 40), "icon_news": (40, 160, 220), "icon_videos":
          "icon_gallery": (60, 200, 90), "icon_newsstand": (240, 190, 40), "icon_user": (140, 90, 220),
          "icon_legal": (120, 120, 120), "icon_downloads": (40, 200, 200),
          "platform_ios": (200, 200, 200), "platform_android": (120, 200, 60)}
-GRAPHICS = {"logo_1485542007": gradient(180, 30, 30), "home_1485542007": badge(240, 240, 240, 48),
-            "back_1485542007": badge(200, 200, 240, 48), "submenu_1485542007": badge(240, 200, 120, 48)}
+# The action bar's pictures sit on the bar as the tab icons do: shapes on a transparent ground.
+GRAPHICS = {"logo_1485542007": logo(180, 30, 30, 96, 48), "home_1485542007": icon(240, 240, 240, 48),
+            "back_1485542007": icon(200, 200, 240, 48), "submenu_1485542007": icon(240, 200, 120, 48)}
 
 for name, colour in ICONS.items():
     write(f"{ASSETS}/icons/{name}.png", png(48, 48, icon(*colour, 48), alpha=True))
 for name, pixel in GRAPHICS.items():
-    write(f"{ASSETS}/system/{name}.png", png(96 if name.startswith("logo") else 48, 48, pixel))
+    write(f"{ASSETS}/system/{name}.png", png(96 if name.startswith("logo") else 48, 48, pixel, alpha=True))
 write(f"{ASSETS}/adverts/fullpage_1485542007.png", png(90, 160, gradient(20, 40, 120)))
 write(f"{ASSETS}/adverts/trailer_still_1485542007.png", png(96, 54, gradient(120, 20, 20)))
 write(f"{ASSETS}/adverts/trailer_1485542007.mp4", mp4(48, 32, 10, frames(48, 32, 20)))
@@ -115,6 +128,6 @@ write(os.path.join(ROOT, "server/data/app/packshots/packshot_tarvel.png"), png(1
 
 write(f"{DEFAULT}/defaultimage.png", png(64, 36, gradient(50, 50, 60)))
 for name in ("logo", "home", "back", "submenu"):
-    write(f"{DEFAULT}/{name}.png", png(48, 48, badge(220, 220, 220, 48)))
+    write(f"{DEFAULT}/{name}.png", png(48, 48, icon(220, 220, 220, 48), alpha=True))
 for name in ("icon_home", "icon_news", "icon_videos", "icon_user"):
     write(f"{DEFAULT}/{name}.png", png(48, 48, icon(*ICONS[name], 48), alpha=True))

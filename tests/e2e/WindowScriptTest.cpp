@@ -54,15 +54,15 @@ bool printed(const std::vector<Json>& lines, const Json& pattern)
     });
 }
 
-// The share of pixels in rect whose colour is within 16 of colour.
-double shareOf(const QImage& image, QRect rect, QColor colour)
+// The share of pixels in rect whose colour is within `within` of colour.
+double shareOf(const QImage& image, QRect rect, QColor colour, int within = 16)
 {
     int hits = 0, all = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         for (int x = rect.left(); x <= rect.right(); ++x, ++all) {
             const QColor c = image.pixelColor(x, y);
-            hits += qAbs(c.red() - colour.red()) <= 16 && qAbs(c.green() - colour.green()) <= 16
-                    && qAbs(c.blue() - colour.blue()) <= 16;
+            hits += qAbs(c.red() - colour.red()) <= within && qAbs(c.green() - colour.green()) <= within
+                    && qAbs(c.blue() - colour.blue()) <= within;
         }
     }
     return all ? double(hits) / all : 0;
@@ -213,6 +213,10 @@ TEST(WindowScript, APlayerTapsThroughTheFirstRunTabsMenuLoginIssueAndBanner)
     const double bar = shareOf(gallerySelected, iconBox, QColor("#1c1c1c"));
     EXPECT_GT(bar, 0.2) << "a solid square";
     EXPECT_LT(bar, 0.7) << "no icon";
+    // The action bar's pictures sit on it the same way: its own colour at their boxes' corners.
+    const QColor actionBar = gallerySelected.pixelColor(90, 28);
+    for (const QRect corner : {QRect(312, 8, 3, 3), QRect(349, 45, 3, 3), QRect(136, 6, 2, 2), QRect(222, 48, 2, 2)})
+        EXPECT_EQ(shareOf(gallerySelected, corner, actionBar, 1), 1.0) << "a picture's ground at " << corner.x() << "," << corner.y();
 
     const auto toGallery = run.between(galleryTapped, galleryLeft);
     EXPECT_EQ(std::count_if(toGallery.begin(), toGallery.end(), [](const Json& l) {
