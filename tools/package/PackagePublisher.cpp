@@ -162,9 +162,14 @@ PackagePublisher::Report PackagePublisher::pack(const QString& templateFolder, c
         return report;
     }
     const auto bytes = TemplateArchive::pack(QFile::encodeName(templateFolder).toStdString());
-    if (!bytes)
+    if (!bytes) {
         report.errors << templateFolder + ": not a template folder that can be read";
-    else if (!AtomicFile::write(file, QByteArray::fromStdString(*bytes)))
+        return report;
+    }
+    // Rewritten, the archive would be newer than every device's unpacked copy and fetched again.
+    const QByteArray archive = QByteArray::fromStdString(*bytes);
+    report.unchanged = AtomicFile::read(file) == archive;
+    if (!report.unchanged && !AtomicFile::write(file, archive))
         report.errors << file + ": cannot be written";
     return report;
 }
