@@ -31,6 +31,9 @@ public:
     static Report pack(const QString& templateFolder, const QString& file);
     // Checks the list's signature, every entry's digest and every archive's signature.
     Report verify(const QString& publicKeyBase64) const;
+    // Writes a file the server hands out: readable by all as the umask allows, since the web
+    // server serving it is seldom the user who published it (a written file starts as the owner's).
+    static bool writePublished(const QString& path, const QByteArray& bytes);
 
 private:
     struct Entry {

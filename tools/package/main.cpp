@@ -42,7 +42,7 @@ int keygen(const QString& dir)
         QTextStream(stderr) << "refused: cannot write " << pem << "\n";
         return 1;
     }
-    AtomicFile::write(dir + "/package-key.pub", key.publicKeyBase64().toLatin1() + '\n');
+    PackagePublisher::writePublished(dir + "/package-key.pub", key.publicKeyBase64().toLatin1() + '\n');
     QTextStream(stdout) << key.publicKeyBase64() << "\n";
     return 0;
 }

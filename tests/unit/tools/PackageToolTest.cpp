@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +94,38 @@ TEST_F(PackageTool, SignsWhatTheAppThenAccepts)
     EXPECT_EQ(checked.code, 0) << checked.err.toStdString();
     EXPECT_EQ(sign().code, 0) << "signing again over a signed folder";
     EXPECT_EQ(verify(publicKey).code, 0);
+}
+
+// The web server that serves a publication seldom runs as the user who made it: what the tool
+// publishes is readable by all, as the umask allows, and the private key by its owner alone.
+TEST_F(PackageTool, WhatItPublishesIsReadableByTheServer)
+{
+    struct Umask {
+        mode_t before = ::umask(022); // the tool inherits it
+        ~Umask() { ::umask(before); }
+    } umask;
+    const QString keys = dir.path() + "/keys";
+    ASSERT_EQ(tool({"keygen", keys}).code, 0);
+    ASSERT_EQ(tool({"sign", "--key", keys + "/package-key.pem", "--archives", archives(), package()}).code, 0);
+    TestFiles::write(dir.path() + "/demo/colors.json", "{}");
+    ASSERT_EQ(tool({"pack", dir.path() + "/demo", archives() + "/demo.zip"}).code, 0);
+    const struct {
+        QString file;
+        bool byAll;
+    } cases[] = {
+        {package() + "/package.json", true},
+        {package() + "/package.json.sig", true},
+        {archives() + "/riftborne.zip.sig", true},
+        {archives() + "/demo.zip", true},
+        {keys + "/package-key.pub", true},
+        {keys + "/package-key.pem", false},
+    };
+    for (const auto& c : cases) {
+        const QFile::Permissions p = QFileInfo(c.file).permissions();
+        EXPECT_TRUE(p & QFile::ReadOwner) << c.file.toStdString();
+        EXPECT_EQ(bool(p & QFile::ReadOther), c.byAll) << c.file.toStdString();
+        EXPECT_FALSE(p & (QFile::WriteOther | QFile::WriteGroup)) << c.file.toStdString();
+    }
 }
 
 TEST_F(PackageTool, VerifyRefusesWhatTheAppWouldRefuse)
