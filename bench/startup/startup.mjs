@@ -251,15 +251,19 @@ async function call(origin, method, path, body) {
   return method === 'GET' ? r.json() : null;
 }
 
-// The GETs the server answered since the last clear, as a curl configuration.
+// The GETs the server answered since the last clear, as a curl configuration. A header in a
+// configuration goes with every transfer of its group, so the requests the app signed form a
+// group of their own after "next".
 async function curlConfig(origin) {
   const log = await call(origin, 'GET', '/admin/requests');
-  let config = '', n = 0;
+  const groups = { plain: '', signed: '' };
+  let n = 0;
   for (const r of log.requests || []) {
     if (r.method !== 'GET') continue;
-    config += `url = "${origin}${r.path}${r.query ? '?' + r.query : ''}"\noutput = "@OUT@/${n++}"\n`;
-    if (r.appAuth) config += `header = "Authorization: ${APP_AUTH}"\n`;
+    groups[r.appAuth ? 'signed' : 'plain'] += `url = "${origin}${r.path}${r.query ? '?' + r.query : ''}"\noutput = "@OUT@/${n++}"\n`;
   }
+  const each = 'compressed\ngloboff\n';
+  const config = each + groups.plain + 'next\n' + each + `header = "Authorization: ${APP_AUTH}"\n` + groups.signed;
   return { config, requests: n };
 }
 
@@ -271,7 +275,7 @@ function curlMs(requests) {
   writeFileSync(join(out, 'curl.cfg'), requests.config.replaceAll('@OUT@', out));
   const t = process.hrtime.bigint();
   // A failed transfer (the app's own 404s and 401s are asked again) does not stop the others.
-  try { execFileSync('curl', ['-s', '--no-progress-meter', '--globoff', '--compressed', '--parallel', '--parallel-immediate', '--parallel-max', '10', '-K', join(out, 'curl.cfg')], { stdio: 'ignore' }); } catch { /* timed all the same */ }
+  try { execFileSync('curl', ['-s', '--no-progress-meter', '--parallel', '--parallel-immediate', '--parallel-max', '10', '-K', join(out, 'curl.cfg')], { stdio: 'ignore' }); } catch { /* timed all the same */ }
   const ms = Number(process.hrtime.bigint() - t) / 1e6;
   rmSync(out, { recursive: true, force: true });
   return ms;

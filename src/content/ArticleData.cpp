@@ -4,6 +4,7 @@
 #include "content/JsonStream.h"
 #include "content/ObjectReader.h"
 #include "content/ObjectWriter.h"
+#include "content/PresentFiles.h"
 #include "content/SerialJson.h"
 #include "content/ServerFields.h"
 #include "core/SafePath.h"
@@ -17,6 +18,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,8 +27,10 @@
 namespace {
 // Whether every file is there. An article's files share one folder: it is opened once, so each
 // check walks one name rather than the whole path (a large store checks tens of thousands).
-bool allPresent(const QStringList& files)
+bool allPresent(const QStringList& files, const PresentFiles* listed)
 {
+    if (listed)
+        return std::all_of(files.begin(), files.end(), [listed](const QString& file) { return listed->contains(file); });
     if (files.isEmpty())
         return true;
     const qsizetype slash = files.first().lastIndexOf('/');
@@ -123,7 +128,7 @@ void ArticleData::searchDownloads()
     });
 }
 
-bool ArticleData::standsFor(const ArticleData& stored) const
+bool ArticleData::standsFor(const ArticleData& stored, const PresentFiles* listed) const
 {
     if (!stored.complete_ || id_ != stored.id_ || date_ != stored.date_ || headline_ != stored.headline_
         || description_ != stored.description_ || author_ != stored.author_ || featured_ != stored.featured_
@@ -141,16 +146,16 @@ bool ArticleData::standsFor(const ArticleData& stored) const
         files << where.local;
         return where.localpath;
     });
-    return placeable && placed.main_ == stored.main_ && placed.images_ == stored.images_ && allPresent(files);
+    return placeable && placed.main_ == stored.main_ && placed.images_ == stored.images_ && allPresent(files, listed);
 }
 
-bool ArticleData::checkFiles(const QString& storage) const
+bool ArticleData::checkFiles(const QString& storage, const PresentFiles& listed) const
 {
     QString relative = mainImage();
     if (relative.startsWith("../"))
         relative.remove(0, 3);
     const auto path = SafePath::join(storage, relative);
-    return path && QFileInfo(*path).isFile();
+    return path && listed.contains(*path);
 }
 
 void ArticleData::writeObject(JsonStream& out) const

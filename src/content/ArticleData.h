@@ -9,6 +9,7 @@
 #include <functional>
 
 class JsonStream;
+class PresentFiles;
 
 // A news article. Its image addresses become page paths of local copies as soon as their
 // download jobs are made; `complete` tells whether those copies have arrived.
@@ -59,11 +60,11 @@ public:
     // become page paths. A complete article is left alone.
     void searchDownloads();
     // True when this record, as the server sent it, would become stored (complete) once its
-    // addresses are page paths, and every one of its files is present: stored can then stay as it
-    // is, without a target queued for each file it already has.
-    bool standsFor(const ArticleData& stored) const;
-    // The main image's local copy exists in the storage folder.
-    bool checkFiles(const QString& storage) const;
+    // addresses are page paths, and every one of its files is present (as listed, when a list is
+    // given): stored can then stay as it is, without a target queued for each file it already has.
+    bool standsFor(const ArticleData& stored, const PresentFiles* listed = nullptr) const;
+    // The main image's local copy is among the files listed in the storage folder.
+    bool checkFiles(const QString& storage, const PresentFiles& listed) const;
     // The article as "articles.json" lists it, and as "social.json" mixes it into the feed.
     void writeObject(JsonStream& out) const;
     void writeFeedObject(JsonStream& out) const;

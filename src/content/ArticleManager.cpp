@@ -1,6 +1,7 @@
 #include "content/ArticleManager.h"
 
 #include "content/ContentStore.h"
+#include "content/PresentFiles.h"
 #include "content/ServerFields.h"
 #include "platform/AppContext.h"
 #include "core/AtomicFile.h"
@@ -165,6 +166,7 @@ void ArticleManager::finishDatarun()
     if (!working_ || dataToLoad_ > 0)
         return;
     working_ = false;
+    listedAtLaunch_.reset(); // the next run looks at the disk again
     refreshTimer_ = Scheduler::instance().after(REFRESH_MS, [this] {
         refreshTimer_ = 0;
         startDatarun();
@@ -211,9 +213,10 @@ QString ArticleManager::mergeArticles(const ListValue& list)
         if (!activeSources.contains(article->articlesourceId()))
             continue;
         // An article stored complete that comes again unchanged keeps its record: its files were
-        // found present just now, so nothing is queued for them.
+        // found present just now (or as the store was read, for the launch's run), so nothing is
+        // queued for them.
         auto& kept = articles_[article->id()];
-        if (kept && article->standsFor(*kept))
+        if (kept && article->standsFor(*kept, listedAtLaunch_ ? &*listedAtLaunch_ : nullptr))
             continue;
         article->searchDownloads();
         kept = std::move(article);
@@ -459,22 +462,25 @@ QByteArray ArticleManager::storeBytes() const
 struct ArticleManager::StoreRead {
     ContentStore::Read values;
     QList<qint32> missingFiles; // the complete articles whose main image is gone
+    std::optional<PresentFiles> listed; // the article folders' files as the store was read
 };
 
-namespace {
-QList<qint32> withoutMainImage(const ArticleManager::Articles& articles, const QString& storage)
+ArticleManager::StoreRead ArticleManager::readStore(
+    const QString& path, const QString& storage, const ObjectSerializer& serializer)
 {
-    QList<qint32> ids;
-    for (const auto& [id, article] : articles)
-        if (article->complete() && !article->checkFiles(storage))
-            ids << id;
-    return ids;
-}
+    const auto bytes = AtomicFile::read(path);
+    StoreRead read{bytes ? ContentStore::read(serializer, *bytes) : ContentStore::Read{}, {}, {}};
+    read.listed = PresentFiles::list(storage + "/content/" + DownloadJob::ARTICLE);
+    if (read.values.articles)
+        for (const auto& [id, article] : *read.values.articles)
+            if (article->complete() && !article->checkFiles(storage, *read.listed))
+                read.missingFiles << id;
+    return read;
 }
 
 void ArticleManager::restore(QByteArrayView bytes)
 {
-    StoreRead read{ContentStore::read(serializer_, bytes), {}};
+    StoreRead read{ContentStore::read(serializer_, bytes), {}, {}};
     restore(read);
 }
 
@@ -523,40 +529,34 @@ void ArticleManager::saveInBackground()
 
 void ArticleManager::load()
 {
-    if (const auto bytes = AtomicFile::read(local()))
-        restore(*bytes);
-    storeReadEnded(withoutMainImage(articles_, Folders::instance().storage()));
+    StoreRead read = readStore(local(), Folders::instance().storage(), serializer_);
+    restore(read);
+    storeReadEnded(read);
 }
 
 void ArticleManager::loadInBackground()
 {
-    // Reading and making the records of 20,000 articles takes a quarter of a second, and looking
-    // for their main images a tenth: on the store's thread, while the web view is made and the
-    // lists are on their way. The work touches only the files, the records it makes and the
+    // Reading and making the records of 20,000 articles takes a quarter of a second, and listing
+    // their 73,000 files another: on the store's thread, while the web view is made and the lists
+    // are on their way. The work touches only the files, the records it makes and the
     // serializer's table of types, which nothing changes.
     const QString path = local();
     const QString storage = Folders::instance().storage();
     const ObjectSerializer* serializer = &serializer_;
     storeReading_ = true;
-    storeThread_.run<StoreRead>(
-        [path, storage, serializer] {
-            const auto bytes = AtomicFile::read(path);
-            StoreRead read{bytes ? ContentStore::read(*serializer, *bytes) : ContentStore::Read{}, {}};
-            if (read.values.articles)
-                read.missingFiles = withoutMainImage(*read.values.articles, storage);
-            return read;
-        },
+    storeThread_.run<StoreRead>([path, storage, serializer] { return readStore(path, storage, *serializer); },
         [this](StoreRead& read) {
             restore(read);
-            storeReadEnded(read.missingFiles);
+            storeReadEnded(read);
         });
 }
 
-void ArticleManager::storeReadEnded(const QList<qint32>& missingFiles)
+void ArticleManager::storeReadEnded(StoreRead& read)
 {
     storeRead_ = true;
     storeReading_ = false;
-    repairMissingImages(missingFiles);
+    listedAtLaunch_ = std::move(read.listed);
+    repairMissingImages(read.missingFiles);
     emit storeLoaded();
     const auto answers = std::exchange(answersBeforeStore_, {});
     for (const auto& answer : answers)

@@ -7,6 +7,7 @@
 #include "content/GalleryData.h"
 #include "content/ObjectSerializer.h"
 #include "content/PageFileWriter.h"
+#include "content/PresentFiles.h"
 #include "content/VideoData.h"
 #include "core/BackgroundQueue.h"
 #include "core/HttpClient.h"
@@ -111,9 +112,10 @@ signals:
 
 private:
     struct StoreRead; // what the store's thread read: the values and the articles missing files
+    static StoreRead readStore(const QString& path, const QString& storage, const ObjectSerializer& serializer);
     void restore(StoreRead& read);
     void loadInBackground();
-    void storeReadEnded(const QList<qint32>& missingFiles);
+    void storeReadEnded(StoreRead& read);
     void request(const QString& address, int source, std::function<QString(QByteArray)> process);
     void listAnswered(int source, const std::function<QString(QByteArray)>& process, HttpResponse& response);
     QString mergeArticles(const ListValue& list);
@@ -141,6 +143,7 @@ private:
     bool storeReading_ = false; // on the store's thread; the lists that come meanwhile wait
     bool unsaved_ = false; // a run merged or a record turned complete since the store was last written
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
+    std::optional<PresentFiles> listedAtLaunch_; // what the store's read found, for the launch's run
     std::vector<std::function<void()>> answersBeforeStore_; // lists that came before the store was read
     BackgroundQueue storeThread_; // last: its destructor waits for the store's work in hand
 };

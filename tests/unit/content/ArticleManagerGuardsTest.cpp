@@ -8,10 +8,12 @@
 #include "content/ObjectSerializer.h"
 #include "content/VideoData.h"
 #include "core/Configuration.h"
+#include "downloads/DownloadJob.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace {
 
@@ -98,6 +100,38 @@ TEST_F(ArticleManagerRuns, ListsThatComeWhileTheStoreIsReadAreMergedIntoItsRecor
     ASSERT_TRUE(manager.getArticleByID("1"));
     EXPECT_EQ(manager.getArticleByID("1")->headline(), "changed");
     EXPECT_EQ(manager.articles().size(), 3000u) << "the stored records stay beside it";
+}
+
+// A launch's run finds the stored complete articles' files in the list the store's read made of
+// them: an article with every file there keeps its record, one whose inline image went before the
+// launch is fetched again. A later run looks at the disk again.
+TEST_F(ArticleManagerRuns, ALaunchFetchesOnlyTheFilesThatAreGoneAndALaterRunLooksAgain)
+{
+    const QByteArray list = R"({"activesources":[1],"articles":[
+        {"id":1,"articlesource_id":1,"date":100,"headline":"a","main":"<img src=\"http://h/in1.png\">","images":{"main":"http://h/m1.jpg"}},
+        {"id":2,"articlesource_id":1,"date":100,"headline":"b","main":"<img src=\"http://h/in2.png\">","images":{"main":"http://h/m2.jpg"}}]})";
+    ASSERT_EQ(manager.processArticles(list), "");
+    for (const char* id : {"1", "2"})
+        manager.markComplete(DownloadJob::ARTICLE, id);
+    ASSERT_TRUE(manager.save());
+    const QString folder = manager.contentFolder() + "/" + DownloadJob::ARTICLE + "/";
+    for (const char* file : {"1/m1.jpg", "1/in1.png", "2/m2.jpg"})
+        TestFiles::write(folder + file, "x");
+    server.answer("articles/7.json", list.toStdString());
+    jobs.jobs.clear();
+    bool finished = false;
+    QObject::connect(&manager, &ArticleManager::datarunFinished, [&] { finished = true; });
+    manager.init();
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    EXPECT_TRUE(manager.getArticleByID("1")->complete());
+    EXPECT_FALSE(manager.getArticleByID("2")->complete());
+    EXPECT_EQ(jobs.paths(), QStringList({"../content/images/articles/2/m2.jpg", "../content/images/articles/2/in2.png"}));
+
+    QFile::remove(folder + "1/in1.png");
+    jobs.jobs.clear();
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(manager.getArticleByID("1")->complete());
+    EXPECT_TRUE(jobs.paths().contains("../content/images/articles/1/in1.png"));
 }
 
 // A restart asks again only for the complete articles whose files went missing, and takes

@@ -3,6 +3,7 @@
 #include "TestPlatform.h"
 
 #include "content/ArticleData.h"
+#include "content/PresentFiles.h"
 #include "content/FeedData.h"
 #include "content/FeedItemData.h"
 #include "content/GalleryData.h"
@@ -170,6 +171,8 @@ TEST_F(ContentRecords, ArticleJobsCarryItsAuthenticationAndACompleteArticleMakes
     EXPECT_EQ(done->mainImage(), "http://h/m.jpg");
 }
 
+// The files are listed once, after they were written; one outside the listed folder is looked
+// up on the disk.
 TEST_F(ContentRecords, CheckFilesLooksForTheMainImageUnderTheStorageFolder)
 {
     struct Case {
@@ -181,15 +184,19 @@ TEST_F(ContentRecords, CheckFilesLooksForTheMainImageUnderTheStorageFolder)
     const Case cases[] = {
         {"present", "../content/images/articles/1/m.jpg", true, true},
         {"missing", "../content/images/articles/1/gone.jpg", false, false},
+        {"outside the listed folder", "../content/images/galleries/g1/m.jpg", true, true},
+        {"outside the listed folder, missing", "../content/images/galleries/g1/gone.jpg", false, false},
         {"leaving the storage folder", "../../install/default/defaultimage.png", false, false},
         {"empty", "", false, false},
     };
+    const QString storage = platform.folders.storage();
     for (const Case& c : cases) {
         if (c.create)
-            TestFiles::write(platform.folders.storage() + "/" + c.main.mid(3), "png");
+            TestFiles::write(storage + "/" + c.main.mid(3), "png");
+        const PresentFiles listed = PresentFiles::list(storage + "/content/images/articles");
         ArticleData a;
         a.setImages(Json{{"main", c.main.toStdString()}});
-        EXPECT_EQ(a.checkFiles(platform.folders.storage()), c.expected) << c.what;
+        EXPECT_EQ(a.checkFiles(storage, listed), c.expected) << c.what;
     }
 }
 
