@@ -254,11 +254,15 @@ void ArticleManager::removeArticleFolder(qint32 id)
 
 void ArticleManager::inactiveArticles(const QList<qint32>& ids)
 {
+    bool removed = false;
     for (const qint32 id : ids) {
-        articles_.erase(id);
+        removed = articles_.erase(id) > 0 || removed;
         removeArticleFolder(id);
     }
-    updateLocalArticles();
+    // Every list names its inactive ids, mostly none that is stored: the page files, which take
+    // a tenth of a second at 20,000 articles, are rewritten only when an article left.
+    if (removed)
+        updateLocalArticles();
 }
 
 void ArticleManager::cleanSources(const QSet<qint32>& activeSources)

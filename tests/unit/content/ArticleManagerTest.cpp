@@ -126,6 +126,27 @@ TEST_F(ArticleManagerTest, RetiredArticlesLeaveWithTheirFoldersAndNothingOutside
     EXPECT_EQ(ids(pageFile("articles.json")["data"]["news"]), QList<qint64>({3}));
 }
 
+TEST_F(ArticleManagerTest, InactiveIdsRewriteThePageFilesOnlyWhenAStoredArticleLeaves)
+{
+    manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(1, 1, 100)}), Json::array({1}))));
+    int writes = 0;
+    QObject::connect(&manager, &ArticleManager::pageFilesWritten, [&] { ++writes; });
+    struct Case {
+        const char* what;
+        Json inactive;
+        int writes;
+    };
+    const Case cases[] = {{"none", Json::array(), 0}, {"one never stored", Json::array({9}), 0},
+        {"the stored one", Json::array({1}), 1}, {"the same again", Json::array({1}), 0}};
+    for (const Case& c : cases) {
+        writes = 0;
+        EXPECT_EQ(manager.processArticles(JsonText::dump(articleList(Json::array(), Json::array({1}), c.inactive))), "");
+        pageFile("articles.json");
+        EXPECT_EQ(writes, c.writes) << c.what;
+    }
+    EXPECT_FALSE(manager.getArticleByID("1"));
+}
+
 TEST_F(ArticleManagerTest, BadListsAreReportedAndKeepWhatWasMerged)
 {
     struct Case {
