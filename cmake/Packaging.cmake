@@ -5,7 +5,12 @@ set(CPACK_PACKAGE_NAME tarvel-app)
 set(CPACK_PACKAGE_VENDOR Tarvel)
 set(CPACK_PACKAGE_CONTACT "Tarvel <apps@tarvel.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "The companion app of a game: news, videos, magazines and its community")
-set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_amd64")
+# The package is the game's build: its version is the descriptor's, so that each release of the
+# game upgrades the one installed (the program's own version stays in --version).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bundle/app.json)
+file(READ ${CMAKE_SOURCE_DIR}/bundle/app.json TARVEL_DESCRIPTOR)
+string(JSON CPACK_PACKAGE_VERSION GET "${TARVEL_DESCRIPTOR}" version)
+set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${CPACK_PACKAGE_VERSION}_amd64")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -3,6 +3,8 @@
 #include "Routes.h"
 #include "TemplateArchive.h"
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -58,6 +60,20 @@ long long seconds(fs::file_time_type time)
 {
     const auto system = std::chrono::file_clock::to_sys(time);
     return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+// An HTTP date (RFC 9110's IMF-fixdate) of seconds since the epoch.
+std::string httpDate(long long seconds)
+{
+    const std::time_t time = std::time_t(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[32];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday], utc.tm_mday,
+        months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
 }
 
 // "<name>.zip" of the templates folder as it was published, or else the folder "<name>/" packed
@@ -121,6 +137,8 @@ void registerAppRoutes(DemoServer& server)
             DemoServer::sendJson(res, {{"error", "not found"}}, 404);
             return;
         }
+        // The device's unpacked folder takes this time and sends it with its next check: one clock.
+        res.set_header("Last-Modified", httpDate(archive->modified));
         res.set_content(archive->bytes, "application/zip");
     });
     server.route("GET", R"(/data/live/[^/]+/templates/([^/]+\.zip\.sig))", [&server](const httplib::Request& req, httplib::Response& res) {

@@ -1,5 +1,6 @@
 #include "downloads/FileTransfer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -53,7 +54,7 @@ void FileTransfer::onFinished()
         onReadyRead();
     reply_ = nullptr;
     reply->deleteLater();
-    const bool written = ok && writable_ && moveIntoPlace();
+    const bool written = ok && writable_ && moveIntoPlace(reply->header(QNetworkRequest::LastModifiedHeader).toDateTime());
     file_.reset();
     emit finished(ok, written);
 }
@@ -63,10 +64,13 @@ void FileTransfer::onFinished()
 // files are never fetched), otherwise it gets a temporary name and is renamed over the old one.
 // No fsync: a downloaded file can be fetched again, and syncing every small asset costs more
 // than the transfer.
-bool FileTransfer::moveIntoPlace()
+bool FileTransfer::moveIntoPlace(const QDateTime& serverTime)
 {
     if (!file_->flush())
         return false;
+    // After the last write, which would move the time again; a rename keeps it.
+    if (serverTime.isValid())
+        file_->setFileTime(serverTime, QFileDevice::FileModificationTime);
     if (!QFileInfo::exists(target_) && file_->rename(target_)) {
         file_->setAutoRemove(false);
         return true;

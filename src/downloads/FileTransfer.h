@@ -8,11 +8,14 @@
 
 #include <memory>
 
+class QDateTime;
 class QTemporaryFile;
 
 // One GET streamed into a temporary file beside its target and moved into place once every
 // byte has arrived. It lives on a DownloadWorker's thread, so the request, the writes and the
-// rename cost the UI thread nothing; the job there only hears how it ended.
+// rename cost the UI thread nothing; the job there only hears how it ended. The file keeps the
+// server's time of it (Last-Modified) when the answer names one: a template folder takes its
+// archive's time, which the next template check sends back to the server.
 class FileTransfer : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +34,7 @@ signals:
 private:
     void onReadyRead();
     void onFinished();
-    bool moveIntoPlace();
+    bool moveIntoPlace(const QDateTime& serverTime);
 
     HttpRequest request_;
     QString target_;

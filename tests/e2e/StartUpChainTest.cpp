@@ -105,6 +105,8 @@ TEST(StartUpChain, ABadCommandLineOrSettingsFileEndsWith2BeforeAnythingRuns)
         {"descriptor not JSON", installWith("broken", "{\"id\": \"a.b\",\n\"version\" 1}"),
             "app.json: not JSON at line 2, column 11"},
         {"descriptor without an id", installWith("empty", "{}"), "app.json: needs \"id\" and \"version\""},
+        {"descriptor with a version the servers cannot know", installWith("lettered", R"({"id":"a.b","version":"v1.0"})"),
+            "app.json: \"version\" must be dotted decimal"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include "platform/desktop/LibarchiveZipExtractor.h"
 #include "templates/DataManager.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -132,6 +133,24 @@ TEST_F(DataSyncChain, AZipSlipTemplateArchiveTouchesNothingOutsideItsFolder)
     EXPECT_FALSE(QFile::exists("/tmp/tarvel-integration-absolute.txt"));
     EXPECT_FALSE(QFileInfo(storage() + "/templates/demo/up").isSymLink());
     EXPECT_FALSE(QFile::exists(storage() + "/templates/demo.zip")) << "a hostile archive is removed at once";
+}
+
+// The template check compares the time it sends with the server's archive: the unpacked folder
+// takes the server's time of the archive, not the device's clock at the download, so a device
+// whose clock is off neither fetches the same archive on every launch nor misses a newer one.
+TEST_F(DataSyncChain, TheTemplateFolderTakesTheServersTimeOfItsArchive)
+{
+    TestFiles::copyTree(TestFiles::sourcePath("server/data"), data.path());
+    const QDateTime published = QDateTime::fromSecsSinceEpoch(1622548800, Qt::UTC); // 2021-06-01
+    QDirIterator files(data.path() + "/app/templates/demo", QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(published, QFileDevice::FileModificationTime));
+    }
+    start(data.path());
+    ASSERT_EQ(TestFiles::read(storage() + "/templates/demo/colors.json"), sample("templates/demo/colors.json"));
+    EXPECT_EQ(HTMLManager::instance().templateTime("demo"), published.toSecsSinceEpoch());
 }
 
 class DataSyncSigned : public DataSyncChain, public ::testing::WithParamInterface<bool> {};

@@ -10,6 +10,7 @@
 #include "templates/PackageFile.h"
 #include "templates/PackageManager.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -354,11 +355,42 @@ TEST_F(SignedPackageSync, AnOlderSignedListAfterANewerRollsNothingBack)
     EXPECT_EQ(TestFiles::read(HTMLManager::instance().working() + "/css/tvk-style.css"), "css 20");
 }
 
+// The build's own files are code in its pages as much as the shared ones: each counts only with
+// the digest the signed list gives it, and a refused one never reaches the working copy.
 TEST_F(SignedPackageSync, RefusesAFileChangedAfterSigning)
 {
-    TestFiles::write(serverFiles() + "/css/tvk-style.css", "changed css");
-    platform.settings.packageKey = tool.publicKey();
-    EXPECT_EQ(sync(), 1);
-    EXPECT_EQ(content("tvk-style.css"), "shipped css");
-    EXPECT_EQ(content("custom.css"), "demo custom");
+    const struct {
+        const char* name;
+        QString served, working; // the changed file on the server, and in the working copy
+        QString record, other, otherContent; // its record, and the other file's, taken as signed
+        QByteArray kept;         // what the working copy then holds; empty: no file
+    } cases[] = {
+        {"a shared file", "/css/tvk-style.css", "/css/tvk-style.css", "tvk-style.css", "custom.css", "demo custom", "shipped css"},
+        {"the build's own file", "/custom/demo/css/custom.css", "/css/custom.css", "custom.css", "tvk-style.css", "newer css", {}},
+    };
+    for (const auto& c : cases) {
+        TestPlatform fresh;
+        fresh.useServer(server->origin());
+        fresh.settings.packageKey = tool.publicKey();
+        TestFiles::write(fresh.folders.install() + "/html/package.json", TestFiles::read(html() + "/package.json"));
+        TestFiles::write(fresh.folders.install() + "/html/css/tvk-style.css", "shipped css");
+        const QByteArray signedBytes = TestFiles::read(serverFiles() + c.served);
+        TestFiles::write(serverFiles() + c.served, "changed after signing");
+        const LogCapture log;
+        EXPECT_EQ(sync(), 1) << c.name;
+        EXPECT_TRUE(log.has("tarvel.package: package file refused: its digest is not the signed list's: "
+                        + server->origin() + "/package/files" + c.served)) << c.name;
+        if (c.kept.isEmpty())
+            EXPECT_FALSE(PackageManager::instance().fileAvailable(c.record)) << c.name;
+        else
+            EXPECT_EQ(content(c.record), c.kept) << c.name;
+        EXPECT_EQ(content(c.other), c.otherContent) << c.name;
+        EXPECT_TRUE(HTMLManager::instance().init().isEmpty()) << c.name;
+        const QString working = HTMLManager::instance().working() + c.working;
+        if (c.kept.isEmpty())
+            EXPECT_FALSE(QFile::exists(working)) << c.name;
+        else
+            EXPECT_EQ(TestFiles::read(working), c.kept) << c.name;
+        TestFiles::write(serverFiles() + c.served, signedBytes);
+    }
 }

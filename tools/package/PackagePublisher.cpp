@@ -10,7 +10,17 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
+
+// The mode a file made by the publisher would have: what the umask leaves of rw-rw-rw-.
+bool readableByAll(const QString& path)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask) == 0;
+}
 
 QString sha256(const QByteArray& bytes) { return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()); }
 
@@ -93,7 +103,7 @@ void PackagePublisher::signList(const PackageKey& key, Report& report) const
     if (!report.ok())
         return;
     const QByteArray text = QByteArray::fromStdString(list->dump(2)) + '\n';
-    if (!AtomicFile::write(listFile, text) || !AtomicFile::write(listFile + ".sig", key.sign(text)))
+    if (!writePublished(listFile, text) || !writePublished(listFile + ".sig", key.sign(text)))
         report.errors << listFile + ": cannot be written";
 }
 
@@ -107,7 +117,7 @@ PackagePublisher::Report PackagePublisher::sign(const PackageKey& key) const
         return report;
     for (const QString& archive : archives) {
         const auto bytes = AtomicFile::read(archive);
-        if (!bytes || !AtomicFile::write(archive + ".sig", key.sign(*bytes)))
+        if (!bytes || !writePublished(archive + ".sig", key.sign(*bytes)))
             report.errors << archive + ": cannot be signed";
     }
     return report;
@@ -162,9 +172,19 @@ PackagePublisher::Report PackagePublisher::pack(const QString& templateFolder, c
         return report;
     }
     const auto bytes = TemplateArchive::pack(QFile::encodeName(templateFolder).toStdString());
-    if (!bytes)
+    if (!bytes) {
         report.errors << templateFolder + ": not a template folder that can be read";
-    else if (!AtomicFile::write(file, QByteArray::fromStdString(*bytes)))
+        return report;
+    }
+    // Rewritten, the archive would be newer than every device's unpacked copy and fetched again.
+    const QByteArray archive = QByteArray::fromStdString(*bytes);
+    report.unchanged = AtomicFile::read(file) == archive;
+    if (report.unchanged ? !readableByAll(file) : !writePublished(file, archive))
         report.errors << file + ": cannot be written";
     return report;
+}
+
+bool PackagePublisher::writePublished(const QString& path, const QByteArray& bytes)
+{
+    return AtomicFile::write(path, bytes) && readableByAll(path);
 }

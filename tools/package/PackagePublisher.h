@@ -16,6 +16,7 @@ public:
     struct Report {
         QStringList errors;   // what the app would refuse
         QStringList warnings; // entries that the server does not serve (the app keeps its own)
+        bool unchanged = false; // pack: the archive was there with these bytes and is left alone
         bool ok() const { return errors.isEmpty(); }
     };
 
@@ -25,10 +26,14 @@ public:
     // Writes each served entry's sha256 into package.json, then package.json.sig and a ".sig"
     // beside every archive.
     Report sign(const PackageKey& key) const;
-    // A template folder as its archive, written to file.
+    // A template folder as its archive, written to file; an archive already there with the same
+    // bytes is left alone, so its time, which the template check compares, stays.
     static Report pack(const QString& templateFolder, const QString& file);
     // Checks the list's signature, every entry's digest and every archive's signature.
     Report verify(const QString& publicKeyBase64) const;
+    // Writes a file the server hands out: readable by all as the umask allows, since the web
+    // server serving it is seldom the user who published it (a written file starts as the owner's).
+    static bool writePublished(const QString& path, const QByteArray& bytes);
 
 private:
     struct Entry {

@@ -42,7 +42,7 @@ int keygen(const QString& dir)
         QTextStream(stderr) << "refused: cannot write " << pem << "\n";
         return 1;
     }
-    AtomicFile::write(dir + "/package-key.pub", key.publicKeyBase64().toLatin1() + '\n');
+    PackagePublisher::writePublished(dir + "/package-key.pub", key.publicKeyBase64().toLatin1() + '\n');
     QTextStream(stdout) << key.publicKeyBase64() << "\n";
     return 0;
 }
@@ -71,8 +71,10 @@ int main(int argc, char** argv)
     const QString command = args.value(0);
     if (command == "keygen" && args.size() == 2)
         return keygen(args[1]);
-    if (command == "pack" && args.size() == 3)
-        return report(PackagePublisher::pack(args[1], args[2]), "packed");
+    if (command == "pack" && args.size() == 3) {
+        const auto packed = PackagePublisher::pack(args[1], args[2]);
+        return report(packed, packed.unchanged ? "unchanged: the archive holds these files already and keeps its time" : "packed");
+    }
     const bool hasWork = args.size() == 2 || (args.size() == 1 && parser.isSet(archives));
     const PackagePublisher publisher(args.value(1), parser.values(archives));
     if (command == "sign" && hasWork) {

@@ -27,8 +27,8 @@ bool DesktopPlatform::install(AppContext& context, const HostOptions& options, Q
     if (!error.isEmpty())
         return false;
     descriptor->override(options.appId, options.appVersion);
-    if (descriptor->id().isEmpty() || descriptor->version().isEmpty()) {
-        error = options.install + "/app.json: needs \"id\" and \"version\"";
+    if (const QString fault = descriptor->fault(); !fault.isEmpty()) {
+        error = options.install + "/app.json: " + fault;
         return false;
     }
 

@@ -4,6 +4,8 @@
 #include "core/Json.h"
 #include "core/KnownMembers.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QStringList MEMBERS = {"id", "name", "version"};
@@ -67,4 +69,17 @@ void FileAppDescriptor::override(const QString& id, const QString& version)
         id_ = id;
     if (!version.isEmpty())
         version_ = version;
+}
+
+QString FileAppDescriptor::fault() const
+{
+    static const QRegularExpression dottedName(R"(^[A-Za-z0-9_-]+(\.[A-Za-z0-9_-]+)*$)");
+    static const QRegularExpression dottedDecimal(R"(^[0-9]+(\.[0-9]+)*$)");
+    if (id_.isEmpty() || version_.isEmpty())
+        return QStringLiteral("needs \"id\" and \"version\"");
+    if (!dottedName.match(id_).hasMatch())
+        return QStringLiteral("\"id\" must be a dotted name such as com.example.mobile.game, not \"%1\"").arg(id_);
+    if (!dottedDecimal.match(version_).hasMatch())
+        return QStringLiteral("\"version\" must be dotted decimal, major.minor.build, not \"%1\"").arg(version_);
+    return {};
 }

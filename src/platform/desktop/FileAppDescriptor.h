@@ -15,6 +15,9 @@ public:
     QString version() const override { return version_; }
 
     void override(const QString& id, const QString& version);
+    // What keeps the build from running, after the overrides: empty when nothing. The id and the
+    // version make the servers' addresses, so a mistyped one would only show as a 404.
+    QString fault() const;
 
 private:
     QString id_;

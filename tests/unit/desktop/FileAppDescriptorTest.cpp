@@ -52,3 +52,37 @@ TEST(FileAppDescriptor, RefusesWhatWouldBePassedOverInSilence)
         EXPECT_TRUE(error.contains(c.message)) << c.text.toStdString() << " -> " << error.toStdString();
     }
 }
+
+// The id and the version make the servers' addresses ("applications/<id>.json", "live/<major>/"):
+// a form the servers cannot know stops the build at start, named, rather than as a 404 later.
+TEST(FileAppDescriptor, NamesAnIdOrVersionThatCouldNotAddressTheServers)
+{
+    const struct {
+        QString id, version, overrideId, overrideVersion;
+        const char* fault; // empty: the build runs
+    } cases[] = {
+        {"com.example.mobile.game", "1.0.0", {}, {}, ""},
+        {"com.example.mobile.my-game_2", "10.2", {}, {}, ""},
+        {"game", "3", {}, {}, ""},
+        {"", "1.0.0", {}, {}, "needs \"id\" and \"version\""},
+        {"com.example.game", "", {}, {}, "needs \"id\" and \"version\""},
+        {"", "", "com.example.game", "2.1", ""},
+        {"com.example game", "1.0.0", {}, {}, "\"id\" must be a dotted name"},
+        {"com.example.", "1.0.0", {}, {}, "\"id\" must be a dotted name"},
+        {"com/example/game", "1.0.0", {}, {}, "\"id\" must be a dotted name"},
+        {"com.example.game", "v1.0.0", {}, {}, "\"version\" must be dotted decimal, major.minor.build, not \"v1.0.0\""},
+        {"com.example.game", "1.0.0-beta", {}, {}, "\"version\" must be dotted decimal"},
+        {"com.example.game", "1..0", {}, {}, "\"version\" must be dotted decimal"},
+        {"com.example.game", "1.0.0", {}, "2.0 beta", "\"version\" must be dotted decimal"},
+    };
+    for (const auto& c : cases) {
+        FileAppDescriptor d(c.id, "Game", c.version);
+        d.override(c.overrideId, c.overrideVersion);
+        const QString fault = d.fault();
+        const QString label = c.id + " " + c.version + " " + c.overrideId + " " + c.overrideVersion;
+        if (*c.fault == 0)
+            EXPECT_TRUE(fault.isEmpty()) << label.toStdString() << ": " << fault.toStdString();
+        else
+            EXPECT_TRUE(fault.startsWith(c.fault)) << label.toStdString() << ": " << fault.toStdString();
+    }
+}

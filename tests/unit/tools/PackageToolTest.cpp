@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,38 @@ TEST_F(PackageTool, SignsWhatTheAppThenAccepts)
     EXPECT_EQ(checked.code, 0) << checked.err.toStdString();
     EXPECT_EQ(sign().code, 0) << "signing again over a signed folder";
     EXPECT_EQ(verify(publicKey).code, 0);
+}
+
+// The web server that serves a publication seldom runs as the user who made it: what the tool
+// publishes is readable by all, as the umask allows, and the private key by its owner alone.
+TEST_F(PackageTool, WhatItPublishesIsReadableByTheServer)
+{
+    struct Umask {
+        mode_t before = ::umask(022); // the tool inherits it
+        ~Umask() { ::umask(before); }
+    } umask;
+    const QString keys = dir.path() + "/keys";
+    ASSERT_EQ(tool({"keygen", keys}).code, 0);
+    ASSERT_EQ(tool({"sign", "--key", keys + "/package-key.pem", "--archives", archives(), package()}).code, 0);
+    TestFiles::write(dir.path() + "/demo/colors.json", "{}");
+    ASSERT_EQ(tool({"pack", dir.path() + "/demo", archives() + "/demo.zip"}).code, 0);
+    const struct {
+        QString file;
+        bool byAll;
+    } cases[] = {
+        {package() + "/package.json", true},
+        {package() + "/package.json.sig", true},
+        {archives() + "/riftborne.zip.sig", true},
+        {archives() + "/demo.zip", true},
+        {keys + "/package-key.pub", true},
+        {keys + "/package-key.pem", false},
+    };
+    for (const auto& c : cases) {
+        const QFile::Permissions p = QFileInfo(c.file).permissions();
+        EXPECT_TRUE(p & QFile::ReadOwner) << c.file.toStdString();
+        EXPECT_EQ(bool(p & QFile::ReadOther), c.byAll) << c.file.toStdString();
+        EXPECT_FALSE(p & (QFile::WriteOther | QFile::WriteGroup)) << c.file.toStdString();
+    }
 }
 
 TEST_F(PackageTool, VerifyRefusesWhatTheAppWouldRefuse)
@@ -224,6 +259,48 @@ TEST(PackageToolPack, TheSameFolderGivesTheSameBytes)
         const QString out = dir.path() + "/again.zip";
         ASSERT_EQ(tool({"pack", folder, out}, c.timeZone).code, 0) << c.name;
         EXPECT_TRUE(TestFiles::read(out) == first) << c.name;
+    }
+}
+
+// The template check sends the time of the device's unpacked copy, which took the archive's time
+// when it came; an archive rewritten with the same files would be newer and fetched again.
+TEST(PackageToolPack, AnUnchangedFolderLeavesTheArchiveAndItsTimeAlone)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/demo", out = dir.path() + "/demo.zip";
+    writeTemplate(folder, false);
+    const QDateTime published = QDateTime::currentDateTimeUtc().addSecs(-7200).addMSecs(-123);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool rewritten;
+    } cases[] = {
+        {"packed again", [] {}, false},
+        {"a file touched, its bytes the same", [&] { TestFiles::write(folder + "/colors.json", R"({"submenubackgroundcolor": "#222222"})"); }, false},
+        {"a file changed", [&] { TestFiles::write(folder + "/css/template.css", "h1 { color: #000; }"); }, true},
+        {"a file added", [&] { TestFiles::write(folder + "/images/logo.svg", "<svg/>"); }, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(tool({"pack", folder, out}).code, 0) << c.name;
+        const QByteArray before = TestFiles::read(out);
+        {
+            QFile archive(out);
+            ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(archive.setFileTime(published, QFileDevice::FileModificationTime));
+        }
+        c.change();
+        const ToolRun run = tool({"pack", folder, out});
+        ASSERT_EQ(run.code, 0) << c.name << ": " << run.err.toStdString();
+        const QDateTime time = QFileInfo(out).lastModified();
+        if (c.rewritten) {
+            EXPECT_NE(TestFiles::read(out), before) << c.name;
+            EXPECT_GT(time, published.addSecs(3600)) << c.name;
+            EXPECT_EQ(run.out.trimmed(), "packed") << c.name;
+        } else {
+            EXPECT_EQ(TestFiles::read(out), before) << c.name;
+            EXPECT_EQ(time, published) << c.name;
+            EXPECT_TRUE(run.out.startsWith("unchanged")) << c.name << ": " << run.out.toStdString();
+        }
     }
 }
 
