@@ -207,7 +207,7 @@ function launch(storage, settings, limitMs, { page = true, first = false } = {})
     if (e.event === 'contentQueueCompleted' && at.queue === undefined) at.queue = at.now;
     // The start page: the first page a view finishes. It may load under the advertisement; it is
     // on screen once start-up is complete, so it counts at the later of the two.
-    if (e.event === 'pageLoaded' && at.pageLoaded === undefined) at.pageLoaded = at.now;
+    if (e.event === 'pageLoaded' && at.pageLoaded === undefined) { at.pageLoaded = at.now; at.pageUrl = e.url; }
     if (at.complete !== undefined && at.pageLoaded !== undefined && at.pageShown === undefined)
       at.pageShown = Math.max(at.complete, at.pageLoaded);
     if (!page) return at.complete !== undefined;
@@ -233,9 +233,10 @@ function seedLaunch(storage, settings, limitMs) {
   return new Promise((resolve) => app.on('exit', () => { clearTimeout(timer); resolve(); }));
 }
 
-// The empty web-view app, to its page's load.
-function floorView() {
-  return timeLines(FLOOR, ['--webview', TINY_PAGE], (e, at) => {
+// The empty web-view app, to its page's load: the tiny page, or the address given (a launch's
+// own start page in its storage folder).
+function floorView(address) {
+  return timeLines(FLOOR, address ? ['--url', address] : ['--webview', TINY_PAGE], (e, at) => {
     if (e.event === 'pageLoaded') at.pageLoaded = at.now;
     return at.pageLoaded !== undefined;
   });
@@ -299,6 +300,9 @@ async function series(origin, prepare, settings, limitMs, first) {
     r.floorWindow = (await timeLines(FLOOR, [], () => false)).firstFrame;
     const view = await floorView();
     Object.assign(r, { floorView: view.pageLoaded, floorPeakMB: view.peakMB, floorOwnMB: view.ownMB, floorCpuMs: view.cpuMs });
+    // The same app with the launch's own start page and the page files it left: what the page
+    // costs with none of the launch's work beside it.
+    if (!first && r.pageUrl) r.floorStartPage = (await floorView(r.pageUrl)).pageLoaded;
     results.push(r);
   }
   return results;
@@ -382,6 +386,11 @@ function report(set, kind, results) {
       ratio: ratioOf(m, floorView), goal: text,
       met: goal && floorView ? (!goal.ratio || m <= goal.ratio * floorView) && (!goal.ms || m <= goal.ms) && pages.length === n : null });
   }
+  const startPage = medianOf(results, 'floorStartPage');
+  if (later && startPage !== null)
+    row({ figure: `${name}: the start page alone, in the empty web-view app (its page files as the launch left them, none of its work)`,
+      median: startPage, unit: 'ms', runs: pick(results, 'floorStartPage').length,
+      baseline: 'empty web-view app, tiny page loaded', baselineMedian: floorView, ratio: ratioOf(startPage, floorView) });
   // Everything the launch's processes hold at its peak, the web engine's included.
   const peak = medianOf(results, 'peakMB');
   const memoryGoal = later ? MEMORY_GOAL[set] : undefined;
