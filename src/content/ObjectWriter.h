@@ -3,6 +3,7 @@
 #include "content/SerialValue.h"
 
 #include <QByteArray>
+#include <QStringEncoder>
 
 // Writes fields and values in the object serialiser's form: big-endian numbers, texts as UTF-8
 // after a 16-bit length (with an escape to a 32-bit length for long texts, so none is ever cut).
@@ -26,4 +27,6 @@ private:
     void key(const QString& text);
 
     QByteArray out_;
+    // Each text whole: an unpaired surrogate becomes U+FFFD, none waits for the next text.
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };

@@ -2,6 +2,7 @@
 #include "content/ObjectSerializer.h"
 #include "content/ObjectWriter.h"
 #include "content/SerialRecord.h"
+#include "content/SerialTag.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,34 @@ TEST(ObjectSerializer, TextIsSixteenBitLengthAndUtf8)
     out.int32(-2);
     out.boolean(true);
     EXPECT_EQ(out.bytes().toHex(), QByteArray("0002c3a4fffffffe01"));
+}
+
+// Short and long texts alike: their UTF-8 after their length, an unpaired surrogate as U+FFFD.
+TEST(ObjectSerializer, TextsAreTheirUtf8AfterTheirLength)
+{
+    const QChar pair[] = {QChar(0xd83d), QChar(0xde00)};
+    struct Case {
+        QString text;
+        QByteArray utf8; // hex
+    };
+    const Case cases[] = {
+        {QString(), ""},
+        {QString::fromUtf8("a€"), "61e282ac"},
+        {QString(pair, 2), "f09f9880"},
+        {QString(QChar(0xd800)) + "x", "efbfbd78"},
+        {QString(QChar(0xdc00)), "efbfbd"},
+        {QString(21844, QChar(0x20ac)), QString(21844, QChar(0x20ac)).toUtf8().toHex()}, // 65,532 bytes
+        {QString(21845, QChar(0x20ac)), QString(21845, QChar(0x20ac)).toUtf8().toHex()}, // 65,535: the long form
+        {QString(30000, 'x') + QChar(0xd800), QByteArray(30000, 'x').toHex() + "efbfbd"},
+    };
+    for (const Case& c : cases) {
+        ObjectWriter out;
+        out.text(c.text);
+        const qsizetype size = c.utf8.size() / 2;
+        const QByteArray length = size < SERIAL_LONG_TEXT ? QByteArray::number(size, 16).rightJustified(4, '0')
+                                                          : "ffff" + QByteArray::number(size, 16).rightJustified(8, '0');
+        EXPECT_EQ(out.bytes().toHex(), length + c.utf8) << c.text.size();
+    }
 }
 
 TEST(ObjectSerializer, RecordsAreMadeByTheirRegisteredType)
