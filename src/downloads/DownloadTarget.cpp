@@ -139,12 +139,23 @@ void DownloadTarget::setRequestAddress(const QString& address)
         request_.limits(DownloadJob::FileBytes, DownloadJob::FileDeadlineMs);
 }
 
+namespace {
+// The address's last path segment without its query; section() would split the whole address
+// into a list, for each of the tens of thousands of files a large store places.
+QString lastSegment(const QString& address)
+{
+    const QStringView name = QStringView(address).mid(address.lastIndexOf('/') + 1);
+    const qsizetype query = name.indexOf('?');
+    return (query < 0 ? name : name.left(query)).toString();
+}
+}
+
 DownloadTarget::Place DownloadTarget::place(
     const QString& address, const QString& type, const QString& id, const QString& fileName)
 {
     if (address.isEmpty())
         return {};
-    QString name = fileName.isEmpty() ? address.section('/', -1).section('?', 0, 0) : fileName + ".jpg";
+    QString name = fileName.isEmpty() ? lastSegment(address) : fileName + ".jpg";
     name.remove("%20");
     if (!knownTypes().contains(type) || !SafePath::isSafeElement(name) || (!id.isEmpty() && !SafePath::isSafeElement(id)))
         return {};
