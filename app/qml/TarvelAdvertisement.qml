@@ -36,6 +36,15 @@ Item {
         }
     }
 
+    // The same picture, size and fill as img, so that img finds it decoded in the cache.
+    Image {
+        visible: false
+        anchors.fill: parent
+        source: Core.TarvelAdvertisement.comingImageSource
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+    }
+
     MouseArea {
         anchors.fill: parent
         onClicked: Core.TarvelAdvertisement.click(false)

@@ -14,6 +14,7 @@ void AdManager::init(const Json& fullpage)
         return;
     for (const Json& entry : fullpage)
         adverts_.append(new AdItem(entry, this));
+    emit advertsChanged();
 }
 
 void AdManager::randomAd()

@@ -29,6 +29,7 @@ public:
 
 signals:
     void randomAdvertChanged();
+    void advertsChanged();
 
 private:
     QObject* randomAdvertObject() const;

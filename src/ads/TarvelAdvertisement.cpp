@@ -20,6 +20,8 @@ TarvelAdvertisement::TarvelAdvertisement() : state_(AdItem::IMAGE)
 {
     connect(&AdManager::instance(), &AdManager::randomAdvertChanged, this,
         [this] { setAdvert(AdManager::instance().randomAdvert()); });
+    connect(&AdManager::instance(), &AdManager::advertsChanged, this, &TarvelAdvertisement::comingImageSourceChanged);
+    connect(this, &TarvelAdvertisement::visibleChanged, this, &TarvelAdvertisement::comingImageSourceChanged);
 }
 
 TarvelAdvertisement& TarvelAdvertisement::instance() { return AppContext::current().get<TarvelAdvertisement>(); }
@@ -33,6 +35,15 @@ QString TarvelAdvertisement::imageSource() const
     if (!advert_ || state_ != AdItem::IMAGE || advert_->image().isEmpty())
         return {};
     return TVKTools::fileURL(advert_->image());
+}
+
+QString TarvelAdvertisement::comingImageSource() const
+{
+    const QList<AdItem*>& adverts = AdManager::instance().adverts();
+    const AdItem* coming = adverts.isEmpty() ? nullptr : adverts.first();
+    if (!visible_ || !coming || coming->type() != AdItem::IMAGE || !QFileInfo(coming->image()).isFile())
+        return {};
+    return TVKTools::fileURL(coming->image());
 }
 
 void TarvelAdvertisement::setAdvert(AdItem* advert)

@@ -18,6 +18,10 @@ class TarvelAdvertisement : public QObject {
     Q_PROPERTY(QString skipText READ skipText CONSTANT)
     // The picture's file address while a picture advertisement is up; empty otherwise.
     Q_PROPERTY(QString imageSource READ imageSource NOTIFY advertChanged)
+    // The picture of the advertisement to come, while the launch image shows and its file is
+    // there (a later launch): decoded ahead, it is on screen the moment it is due, before the
+    // work that moment starts. Empty once the start phase has ended.
+    Q_PROPERTY(QString comingImageSource READ comingImageSource NOTIFY comingImageSourceChanged)
 public:
     // The video player is taken down this long after the video has ended.
     static constexpr int PLAYER_REMOVAL_MS = 500;
@@ -32,6 +36,7 @@ public:
     bool skipVisible() const { return skipVisible_; }
     QString skipText() const;
     QString imageSource() const;
+    QString comingImageSource() const;
 
     // The picture has loaded: the skip control shows and the picture's time starts.
     Q_INVOKABLE void imageLoaded();
@@ -49,6 +54,7 @@ signals:
     void stateChanged();
     void visibleChanged();
     void skipVisibleChanged();
+    void comingImageSourceChanged();
 
 private:
     QObject* advertObject() const;

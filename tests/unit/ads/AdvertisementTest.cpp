@@ -66,6 +66,33 @@ TEST_F(AdvertisementTest, TheFirstAdvertisementIsAlwaysTheOneShown)
     EXPECT_TRUE(adUp());
 }
 
+// The first advertisement's picture is named for decoding ahead while the launch image shows,
+// once its file is there; a video's is not, and none once the start phase has ended.
+TEST_F(AdvertisementTest, TheComingPictureIsNamedWhileTheLaunchImageShowsAndItsFileIsThere)
+{
+    int told = 0;
+    QObject::connect(&ad, &TarvelAdvertisement::comingImageSourceChanged, [&] { ++told; });
+    EXPECT_EQ(ad.comingImageSource(), "") << "no advertisements yet";
+    AdManager::instance().init(Json::array({picture(), picture({{"image", "winter.jpg"}})}));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(ad.comingImageSource(), "") << "its file is not there";
+    touch("summer.jpg");
+    EXPECT_TRUE(ad.comingImageSource().endsWith("/content/images/adverts/summer.jpg"));
+    AdManager::instance().randomAd();
+    EXPECT_EQ(ad.comingImageSource(), ad.imageSource()) << "the picture that shows";
+    ad.imageLoaded();
+    ad.click(true);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(ad.comingImageSource(), "");
+}
+
+TEST_F(AdvertisementTest, AVideoAdvertisementsPictureIsNotDecodedAhead)
+{
+    touch("still.jpg");
+    AdManager::instance().init(Json::array({{{"type", "video"}, {"image", "still.jpg"}, {"video", "trailer.mp4"}}}));
+    EXPECT_EQ(ad.comingImageSource(), "");
+}
+
 TEST_F(AdvertisementTest, APictureStaysForItsTimeAfterItHasLoaded)
 {
     struct Case {
