@@ -325,10 +325,12 @@ const pick = (results, k) => results.map((r) => r[k]).filter((v) => v !== undefi
 const medianOf = (results, k) => median(pick(results, k));
 const ratioOf = (a, b) => (a === null || !b ? null : a / b);
 
-// What the player waits for: the start page on screen, less the advertisement's own time.
+// What the player waits for: the start page on screen, less the time the advertisement asks to
+// stand. Only that: work of the app's that holds the advertisement up longer counts.
 function pageTimes(results) {
   return results.filter((r) => r.pageShown !== undefined)
-    .map((r) => r.pageShown - (r.advertisement !== undefined && r.complete !== undefined ? r.complete - r.advertisement : 0));
+    .map((r) => r.pageShown - (r.advertisement !== undefined && r.complete !== undefined
+      ? Math.min(r.complete - r.advertisement, r.adTime || 0) : 0));
 }
 
 function report(set, kind, results) {
