@@ -172,17 +172,18 @@ void WebViewManager::release()
     if (!html_)
         return;
     const std::optional<LoadFailure> failure = std::exchange(heldFailure_, std::nullopt);
-    if (loadedWhileHeld_) {
-        releasingDrawn_ = true;
-        loadingComplete();
-        releasingDrawn_ = false;
-    } else if (failure) {
-        uncover(); // its load has ended, in failure: no wait dialog for it
-    } else {
+    if (!loadedWhileHeld_ && !failure) {
         html_->open();
         showWaitDialog();
         present();
         return;
+    }
+    if (loadedWhileHeld_) {
+        releasingDrawn_ = true;
+        loadingComplete();
+        releasingDrawn_ = false;
+    } else {
+        uncover(); // its load has ended, in failure: no wait dialog for it
     }
     if (failure)
         PageLoadError::instance().report(failure->address, failure->code);
