@@ -57,7 +57,8 @@ narrate() {
       *'"dialog":"alert"'*) echo "  [alert] $(field "$line" title): $(field "$line" message)  [$(buttons "$line")]" ;;
       *'"dialog":"sheet"'*) echo "  [sheet] $(field "$line" message)  [$(buttons "$line")]" ;;
       *'"dialog":"answer"'*) echo "  (answered: button $(printf '%s' "$line" | grep -o '"button":[0-9]*' | cut -d: -f2))" ;;
-      *'"dialog":"progress"'*) echo "  [progress] $(field "$line" title) $(field "$line" message)" ;;
+      # The wait dialog has no title: the window draws none, so neither does this.
+      *'"dialog":"progress"'*) title="$(field "$line" title)"; echo "  [progress] ${title:+$title: }$(field "$line" message)" ;;
       *'"dialog":"progressUpdate"'*) ;;
       *'"dialog":"dismiss"'*) ;;
       *'"dialog":"toast"'*) echo "  [toast] $(field "$line" message)" ;;
