@@ -62,13 +62,13 @@ public:
     void inactiveArticles(const QList<qint32>& ids);
     // Asks for the page files to be written (coalesced, see PageFileWriter).
     void updateLocalArticles() { pageFiles_.request(); }
-    // Writes the page files now.
+    // Starts writing the page files now, on the store's thread; pageFilesWritten tells when done.
     void writePageFiles() { pageFiles_.writeNow(); }
     // False when the store file could not be written; the old one is then intact.
     bool save();
     // As save, the file written on the store's own thread: the data run's writes.
     void saveInBackground();
-    // Returns once the store's reads and writes on its own thread have ended.
+    // Returns once the store's reads and writes on its own thread (the page files' too) have ended.
     void waitForStore() { storeThread_.waitForDone(); }
     // Reads the store file now, value by value, then repairs missing main images.
     void load();
@@ -137,7 +137,7 @@ private:
     bool working_ = false;
     int dataToLoad_ = 0;
     Scheduler::TimerId refreshTimer_ = 0;
-    PageFileWriter pageFiles_{*this};
+    PageFileWriter pageFiles_{*this, storeThread_};
     bool initialised_ = false;
     bool storeRead_ = false;
     bool storeReading_ = false; // on the store's thread; the lists that come meanwhile wait

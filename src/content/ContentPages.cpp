@@ -1,77 +1,92 @@
 #include "content/ContentPages.h"
 
+#include "content/ArticleManager.h"
+#include "content/JsonStream.h"
+
 #include <algorithm>
-#include <variant>
-#include <vector>
 
 namespace {
-std::vector<const ArticleData*> completeNewestFirst(const ArticleManager::Articles& articles)
+std::vector<ArticleData> completeNewestFirst(const ArticleManager::Articles& articles)
 {
-    std::vector<const ArticleData*> out;
+    std::vector<const ArticleData*> complete;
     for (const auto& [id, article] : articles)
         if (article->complete())
-            out.push_back(article.get());
-    std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->date() > b->date(); });
+            complete.push_back(article.get());
+    std::stable_sort(complete.begin(), complete.end(), [](const auto* a, const auto* b) { return a->date() > b->date(); });
+    std::vector<ArticleData> out;
+    out.reserve(complete.size());
+    for (const ArticleData* article : complete)
+        out.push_back(*article);
     return out;
+}
+
+void writeAll(JsonStream& out, const char* key, const std::vector<Json>& objects)
+{
+    out.key(key).beginArray();
+    for (const Json& object : objects)
+        out.json(object);
+    out.endArray();
 }
 }
 
-void ContentPages::articles(JsonStream& out, const ArticleManager::Articles& articles, const ArticleManager::Galleries& galleries,
-    const ArticleManager::Videos& videos, const std::optional<QSet<QString>>& activeVideos,
-    const ArticleManager::Sources& sources)
+ContentPages::ContentPages(const ArticleManager& store)
+    : news_(completeNewestFirst(store.articles())),
+      hasSocial_(store.socialFeedItems().size() + store.articles().size() > 0)
+{
+    for (const auto& [key, gallery] : store.images())
+        if (gallery->complete())
+            galleries_.push_back(gallery->toObject());
+    std::vector<const VideoData*> shown;
+    const auto& active = store.activeVideos();
+    for (const auto& [key, video] : store.videos())
+        if (video->complete() && (!active || active->contains(key)))
+            shown.push_back(video.get());
+    std::stable_sort(shown.begin(), shown.end(), [](const auto* a, const auto* b) { return a->ordering() < b->ordering(); });
+    for (const VideoData* video : shown)
+        videos_.push_back(video->toObject());
+    for (const auto& source : store.articleSources())
+        sources_.push_back(source->toObject());
+    for (const auto& [id, feed] : store.socialFeed())
+        feeds_.push_back(feed->toObject());
+    // Feed items, then the articles, each in the store's order; then newest first, stably. The
+    // articles are taken newest first, which keeps equal dates in the store's order.
+    std::vector<std::pair<qint64, Entry>> entries;
+    for (const auto& [key, item] : store.socialFeedItems())
+        if (item->complete())
+            entries.emplace_back(item->posted().value_or(0), item->toObject());
+    if (entries.size() > 2)
+        for (size_t i = 0; i < news_.size(); ++i)
+            entries.emplace_back(news_[i].date(), i);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    items_.reserve(entries.size());
+    for (auto& [posted, entry] : entries)
+        items_.push_back(std::move(entry));
+}
+
+void ContentPages::articles(JsonStream& out) const
 {
     out.beginObject().key("data").beginObject();
     out.key("news").beginArray();
-    for (const ArticleData* article : completeNewestFirst(articles))
-        article->writeObject(out);
+    for (const ArticleData& article : news_)
+        article.writeObject(out);
     out.endArray();
-    out.key("images").beginArray();
-    for (const auto& [key, gallery] : galleries)
-        if (gallery->complete())
-            out.json(gallery->toObject());
-    out.endArray();
-    std::vector<const VideoData*> shown;
-    for (const auto& [key, video] : videos)
-        if (video->complete() && (!activeVideos || activeVideos->contains(key)))
-            shown.push_back(video.get());
-    std::stable_sort(
-        shown.begin(), shown.end(), [](const auto* a, const auto* b) { return a->ordering() < b->ordering(); });
-    out.key("videos").beginArray();
-    for (const VideoData* video : shown)
-        out.json(video->toObject());
-    out.endArray();
+    writeAll(out, "images", galleries_);
+    writeAll(out, "videos", videos_);
     out.endObject();
-    out.key("articleSources").beginArray();
-    for (const auto& source : sources)
-        out.json(source->toObject());
-    out.endArray();
+    writeAll(out, "articleSources", sources_);
     out.endObject();
 }
 
-void ContentPages::social(JsonStream& out, const ArticleManager::Feeds& feeds, const ArticleManager::FeedItems& items,
-    const ArticleManager::Articles& articles)
+void ContentPages::social(JsonStream& out) const
 {
-    out.beginObject().key("feeds").beginArray();
-    for (const auto& [id, feed] : feeds)
-        out.json(feed->toObject());
-    out.endArray();
-    // Feed items, then the articles, each in the store's order; then newest first, stably.
-    using Entry = std::pair<qint64, std::variant<const FeedItemData*, const ArticleData*>>;
-    std::vector<Entry> entries;
-    for (const auto& [key, item] : items)
-        if (item->complete())
-            entries.emplace_back(item->posted().value_or(0), item.get());
-    if (entries.size() > 2)
-        for (const auto& [id, article] : articles)
-            if (article->complete())
-                entries.emplace_back(article->date(), article.get());
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.first > b.first; });
+    out.beginObject();
+    writeAll(out, "feeds", feeds_);
     out.key("items").beginArray();
-    for (const auto& [posted, entry] : entries) {
-        if (const auto* item = std::get_if<const FeedItemData*>(&entry))
-            out.json((*item)->toObject());
+    for (const Entry& entry : items_) {
+        if (const auto* item = std::get_if<Json>(&entry))
+            out.json(*item);
         else
-            std::get<const ArticleData*>(entry)->writeFeedObject(out);
+            news_[std::get<size_t>(entry)].writeFeedObject(out);
     }
     out.endArray();
     out.endObject();

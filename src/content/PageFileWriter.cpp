@@ -2,13 +2,18 @@
 
 #include "content/ArticleManager.h"
 #include "content/ContentPages.h"
+#include "content/JsonStream.h"
+#include "core/BackgroundQueue.h"
 #include "core/FileReplacement.h"
 #include "core/PageFiles.h"
 #include "platform/SystemServices.h"
 
-#include <algorithm>
+#include <QElapsedTimer>
 
-PageFileWriter::PageFileWriter(const ArticleManager& store) : store_(store) {}
+#include <algorithm>
+#include <memory>
+
+PageFileWriter::PageFileWriter(const ArticleManager& store, BackgroundQueue& thread) : store_(store), thread_(thread) {}
 
 // Streamed into the file in parts, compared with what it holds as they come: the page file is
 // never whole in memory. True when it was written.
@@ -46,29 +51,39 @@ void PageFileWriter::writeNow()
     Scheduler& scheduler = Scheduler::instance();
     scheduler.cancel(timer_);
     timer_ = 0;
-    due_ = false;
-    const qint64 start = scheduler.nowMs();
+    due_ = writing_; // asked for during a write: written again once it has ended
+    if (writing_)
+        return;
+    writing_ = true;
+    const QString folder = store_.contentFolder();
+    auto pages = std::make_shared<const ContentPages>(store_);
+    thread_.run<Changed>(
+        [folder, pages] {
+            QElapsedTimer clock;
+            clock.start();
+            Changed changed;
+            changed.articles = replace(folder + "/articles.json", [&](JsonStream& out) { pages->articles(out); });
+            if (pages->hasSocial())
+                changed.social = replace(folder + "/social.json", [&](JsonStream& out) { pages->social(out); });
+            changed.tookMs = clock.elapsed();
+            return changed;
+        },
+        [this, folder](Changed& changed) { finished(changed, folder); });
+}
+
+void PageFileWriter::finished(const Changed& changed, const QString& folder)
+{
+    writing_ = false;
     SystemServices& system = SystemServices::instance();
-    const QString articlesFile = store_.contentFolder() + "/articles.json";
-    if (replace(articlesFile, [this](JsonStream& out) {
-            ContentPages::articles(
-                out, store_.articles(), store_.images(), store_.videos(), store_.activeVideos(), store_.articleSources());
-        }))
-    {
-        system.excludeFromBackup(articlesFile);
-        PageFiles::instance().changed(articlesFile);
+    for (const auto& [file, written] : {std::pair{folder + "/articles.json", changed.articles},
+             std::pair{folder + "/social.json", changed.social}}) {
+        if (!written)
+            continue;
+        system.excludeFromBackup(file);
+        PageFiles::instance().changed(file);
     }
-    if (store_.socialFeedItems().size() + store_.articles().size() > 0) {
-        const QString socialFile = store_.contentFolder() + "/social.json";
-        if (replace(socialFile, [this](JsonStream& out) {
-                ContentPages::social(out, store_.socialFeed(), store_.socialFeedItems(), store_.articles());
-            }))
-        {
-            system.excludeFromBackup(socialFile);
-            PageFiles::instance().changed(socialFile);
-        }
-    }
-    const qint64 end = scheduler.nowMs();
-    nextAllowed_ = end + std::max<qint64>(INTERVAL_MS, WAIT_PER_WRITE_TIME * (end - start));
+    nextAllowed_ = Scheduler::instance().nowMs() + std::max<qint64>(INTERVAL_MS, WAIT_PER_WRITE_TIME * changed.tookMs);
     emit written();
+    if (std::exchange(due_, false))
+        request();
 }

@@ -1,4 +1,5 @@
 #include "CannedHttpServer.h"
+#include "PageFilesWait.h"
 #include "RecordedJobs.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
@@ -50,7 +51,7 @@ protected:
     Json listedVideos()
     {
         manager.writePageFiles();
-        QCoreApplication::processEvents();
+        waitForPageFiles(manager, platform.scheduler);
         const auto page = JsonText::parse(TestFiles::read(manager.contentFolder() + "/articles.json"));
         return page ? (*page)["data"]["videos"] : Json();
     }

@@ -1,3 +1,4 @@
+#include "PageFilesWait.h"
 #include "RecordedJobs.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
@@ -47,10 +48,15 @@ protected:
     ArticleManager& manager = ArticleManager::instance();
 
     QString articleFolder(int id) const { return manager.contentFolder() + "/images/articles/" + QString::number(id); }
+    // The page files are written on the store's thread: these wait for them.
+    void writePageFiles()
+    {
+        manager.writePageFiles();
+        waitForPageFiles(manager, platform.scheduler);
+    }
     Json pageFile(const QString& name)
     {
-        QCoreApplication::processEvents(); // the coalesced rewrite
-        platform.scheduler.advance(PageFileWriter::INTERVAL_MS);
+        waitForPageFiles(manager, platform.scheduler);
         return JsonText::parse(TestFiles::read(manager.contentFolder() + "/" + name)).value_or(Json());
     }
     void completeAll()
@@ -181,7 +187,7 @@ TEST_F(ArticleManagerTest, OnlyAFullVideoListRetiresVideosAChangedListAddsAndUpd
     const Json b{{"id", 2}, {"videoid", "B"}, {"ordering", 1}};
     const auto listed = [&] {
         completeAll();
-        manager.writePageFiles();
+        writePageFiles();
         return ids(pageFile("articles.json")["data"]["videos"]);
     };
     EXPECT_EQ(manager.processVideo(Json{{"videos", {a, b}}}), "");
@@ -214,12 +220,12 @@ TEST_F(ArticleManagerTest, StoredVideosAreListedUntilTheFirstFullVideoListNotHid
     manager.restore(ObjectSerializer::write(
         {SerialValue(), SerialValue(), SerialValue::Map{{"v1", video}}}));
     ASSERT_EQ(manager.videos().size(), 1u);
-    manager.writePageFiles();
+    writePageFiles();
     EXPECT_EQ(pageFile("articles.json")["data"]["videos"].size(), 1u);
     manager.processChangedVideos(Json{{"videos", {{{"id", 2}, {"videoid", "B"}}}}});
     EXPECT_FALSE(manager.activeVideos()) << "a changed list does not stand for the whole";
     manager.processVideo(Json{{"videos", Json::array()}});
-    manager.writePageFiles();
+    writePageFiles();
     EXPECT_EQ(pageFile("articles.json")["data"]["videos"], Json::array());
 }
 
@@ -248,7 +254,7 @@ TEST_F(ArticleManagerTest, GalleriesWithoutImagesAreLeftAndNoGalleryIsRemoved)
     EXPECT_EQ(gallery->title(), "One");
     EXPECT_TRUE(gallery->complete());
     EXPECT_EQ(gallery->authUsername(), "u");
-    manager.writePageFiles();
+    writePageFiles();
     EXPECT_EQ(pageFile("articles.json")["data"]["images"].size(), 1u);
 }
 
@@ -287,7 +293,7 @@ TEST_F(ArticleManagerTest, SocialPageMixesInArticlesOnlyAboveTwoCompleteItems)
             items.push_back(feedItem(3, "c", 300));
         manager.processSocial(Json{{"feeditems", items}});
         manager.markComplete("images/articles", "1");
-        manager.writePageFiles();
+        writePageFiles();
         const Json social = pageFile("social.json");
         QList<qint64> posted;
         for (const Json& item : social["items"])
@@ -298,7 +304,7 @@ TEST_F(ArticleManagerTest, SocialPageMixesInArticlesOnlyAboveTwoCompleteItems)
 
 TEST_F(ArticleManagerTest, PageFilesListOnlyCompleteRecordsAndSocialWaitsForContent)
 {
-    manager.writePageFiles();
+    writePageFiles();
     const Json empty = pageFile("articles.json");
     EXPECT_EQ(empty["data"]["news"], Json::array());
     EXPECT_EQ(empty["data"]["videos"], Json::array());
@@ -359,7 +365,7 @@ TEST_F(ArticleManagerTest, PageFilesAreTheCompactDumpOfWhatTheyHoldAndAreNotRewr
     completeAll();
     QStringList announced;
     QObject::connect(&PageFiles::instance(), &PageFiles::fileChanged, [&](const QString& path) { announced << path; });
-    manager.writePageFiles();
+    writePageFiles();
     const QString articles = manager.contentFolder() + "/articles.json";
     const QString social = manager.contentFolder() + "/social.json";
     EXPECT_EQ(announced, QStringList({articles, social}));
@@ -378,7 +384,7 @@ TEST_F(ArticleManagerTest, PageFilesAreTheCompactDumpOfWhatTheyHoldAndAreNotRewr
 
     const auto modified = QFileInfo(articles).lastModified();
     announced.clear();
-    manager.writePageFiles();
+    writePageFiles();
     EXPECT_EQ(announced, QStringList()) << "nothing changed, nothing announced";
     EXPECT_EQ(QFileInfo(articles).lastModified(), modified);
 }
@@ -425,4 +431,27 @@ TEST_F(ArticleManagerTest, AnUnchangedCompleteArticleWithEveryFilePresentKeepsIt
             << c.what;
         EXPECT_TRUE(after->main().contains("../content/images/articles/1/")) << c.what;
     }
+}
+
+// The page files are made on the store's thread from what the store held when they were asked
+// for; what changes meanwhile is written by the next write, once the one under way has ended.
+TEST_F(ArticleManagerTest, APageFileWriteShowsTheStoreAsAskedAndWhatChangesMeanwhileFollows)
+{
+    manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(1, 1, 100, "first")}), Json::array({1}))));
+    completeAll();
+    writePageFiles();
+    int writes = 0;
+    QObject::connect(&manager, &ArticleManager::pageFilesWritten, [&] { ++writes; });
+
+    manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(2, 1, 200, "second")}), Json::array({1}))));
+    manager.writePageFiles();
+    completeAll(); // during the write
+    manager.writePageFiles();
+    manager.waitForStore();
+    const auto asked = JsonText::parse(TestFiles::read(manager.contentFolder() + "/articles.json"));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(ids((*asked)["data"]["news"]), QList<qint64>({1})) << "the second was not complete when asked";
+
+    EXPECT_EQ(ids(pageFile("articles.json")["data"]["news"]), QList<qint64>({2, 1}));
+    EXPECT_EQ(writes, 2) << "the requests during the write are written once, after it";
 }

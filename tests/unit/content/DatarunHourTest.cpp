@@ -1,4 +1,5 @@
 #include "CannedHttpServer.h"
+#include "PageFilesWait.h"
 #include "RecordedJobs.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
@@ -78,6 +79,7 @@ protected:
         for (const auto& [key, g] : manager.images())
             manager.markComplete("images/galeries", key);
         manager.writePageFiles();
+        waitForPageFiles(manager, platform.scheduler);
         return done;
     }
     Json page(const QString& name) { return JsonText::parse(TestFiles::read(manager.contentFolder() + "/" + name)).value_or(Json()); }
