@@ -108,7 +108,7 @@ public:
 signals:
     void datarunFinished();
     void storeLoaded();
-    void pageFilesWritten();
+    void pageFilesWritten(bool latest);
 
 private:
     struct StoreRead; // what the store's thread read: the values and the articles missing files

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 PageFileWriter::PageFileWriter(const ArticleManager& store, BackgroundQueue& thread) : store_(store), thread_(thread) {}
 
@@ -83,7 +84,8 @@ void PageFileWriter::finished(const Changed& changed, const QString& folder)
         PageFiles::instance().changed(file);
     }
     nextAllowed_ = Scheduler::instance().nowMs() + std::max<qint64>(INTERVAL_MS, WAIT_PER_WRITE_TIME * changed.tookMs);
-    emit written();
+    const bool latest = !due_;
+    emit written(latest);
     if (std::exchange(due_, false))
         request();
 }

@@ -33,7 +33,8 @@ public:
     void writeNow();
 
 signals:
-    void written();
+    // latest: no request came while it was written, so the files hold the store as it stands.
+    void written(bool latest);
 
 private:
     struct Changed {

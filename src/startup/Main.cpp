@@ -94,8 +94,9 @@ void Main::connectStartPage()
     // write after the content queue's first completion, which holds what this launch shows.
     connect(&ContentDownloadManager::instance(), &ContentDownloadManager::firstCompleted, this,
         [this] { contentCompleted_ = true; });
-    connect(&ArticleManager::instance(), &ArticleManager::pageFilesWritten, this, [this] {
-        if (!contentCompleted_ || startFilesWritten_)
+    connect(&ArticleManager::instance(), &ArticleManager::pageFilesWritten, this, [this](bool latest) {
+        // A write under way as the queue completed holds what the store was before it.
+        if (!contentCompleted_ || startFilesWritten_ || !latest)
             return;
         startFilesWritten_ = true;
         WebViewManager::instance().openHeld();

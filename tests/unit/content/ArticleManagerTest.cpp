@@ -440,8 +440,8 @@ TEST_F(ArticleManagerTest, APageFileWriteShowsTheStoreAsAskedAndWhatChangesMeanw
     manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(1, 1, 100, "first")}), Json::array({1}))));
     completeAll();
     writePageFiles();
-    int writes = 0;
-    QObject::connect(&manager, &ArticleManager::pageFilesWritten, [&] { ++writes; });
+    QList<bool> latest;
+    QObject::connect(&manager, &ArticleManager::pageFilesWritten, [&](bool current) { latest << current; });
 
     manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(2, 1, 200, "second")}), Json::array({1}))));
     manager.writePageFiles();
@@ -453,5 +453,6 @@ TEST_F(ArticleManagerTest, APageFileWriteShowsTheStoreAsAskedAndWhatChangesMeanw
     EXPECT_EQ(ids((*asked)["data"]["news"]), QList<qint64>({1})) << "the second was not complete when asked";
 
     EXPECT_EQ(ids(pageFile("articles.json")["data"]["news"]), QList<qint64>({2, 1}));
-    EXPECT_EQ(writes, 2) << "the requests during the write are written once, after it";
+    EXPECT_EQ(latest, QList<bool>({false, true}))
+        << "the requests during the write are written once, after it, and only that write is the latest";
 }
