@@ -40,6 +40,28 @@ template <class Map, class Key> typename Map::mapped_type lookUp(const Map& map,
     const auto it = map.find(key);
     return it == map.end() ? nullptr : it->second;
 }
+
+// What the store file holds: the maps copied, not their records, which no one changes.
+ContentStore::Values valuesOf(const ArticleManager& store)
+{
+    return {store.articles(), store.images(), store.videos(), store.lastUpdate(), store.socialFeed(),
+        store.socialFeedItems(), store.articleSources()};
+}
+
+// A stored record to change: the one stored may be read on the store's thread meanwhile.
+template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<const T>& stored) { return std::make_shared<T>(*stored); }
+
+// Only a record that turns complete changes what the store must keep.
+template <class Map> bool turnComplete(Map& map, const typename Map::key_type& key)
+{
+    const auto it = map.find(key);
+    if (it == map.end() || it->second->complete())
+        return false;
+    auto turned = copyOf(it->second);
+    turned->setComplete(true);
+    it->second = std::move(turned);
+    return true;
+}
 }
 
 ArticleManager::ArticleManager()
@@ -291,9 +313,8 @@ QString ArticleManager::mergeVideos(const Json& list, bool full)
         if (!ServerFields::text(object, "id", id))
             return "videos: a video has no id";
         const QString key = "v" + id;
-        auto& video = videos_[key];
-        if (!video)
-            video = std::make_shared<VideoData>(Scheduler::instance().nowMs());
+        const auto stored = lookUp(videos_, key);
+        auto video = stored ? copyOf(stored) : std::make_shared<VideoData>(Scheduler::instance().nowMs());
         video->fill(object);
         QString preview;
         // A complete video keeps the page path of the preview it has.
@@ -304,6 +325,7 @@ QString ArticleManager::mergeVideos(const Json& list, bool full)
             video->loadImages(false);
         }
         video->fillCounters(object);
+        videos_[key] = std::move(video);
         if (activeVideos_)
             activeVideos_->insert(key);
     }
@@ -320,10 +342,10 @@ QString ArticleManager::processGalleries(const Json& list)
         QString id;
         if (!imagesOf || imagesOf->empty() || !ServerFields::text(object, "id", id))
             continue;
-        auto& gallery = images_["g" + id];
-        if (!gallery)
-            gallery = std::make_shared<GalleryData>();
-        gallery->setId("g" + id);
+        const QString key = "g" + id;
+        const auto stored = lookUp(images_, key);
+        auto gallery = stored ? copyOf(stored) : std::make_shared<GalleryData>();
+        gallery->setId(key);
         QString text;
         if (ServerFields::text(object, "title", text))
             gallery->setTitle(text);
@@ -331,6 +353,7 @@ QString ArticleManager::processGalleries(const Json& list)
         gallery->setAuthPassword(JsonText::string(object, "auth_password"));
         gallery->setAuthDomain(JsonText::string(object, "auth_domain"));
         gallery->setImages(*imagesOf);
+        images_[key] = std::move(gallery);
     }
     return {};
 }
@@ -387,44 +410,41 @@ QString ArticleManager::processSocial(const Json& list)
 
 void ArticleManager::markComplete(const QString& type, const QString& id)
 {
-    // Records restored complete are marked again as their present files are counted: only a
-    // record that turns complete changes what the store must keep.
-    const auto turn = [this](auto& record) {
-        if (!record || record->complete())
-            return false;
-        record->setComplete(true);
-        unsaved_ = true;
-        return true;
-    };
+    // Records restored complete are marked again as their present files are counted.
+    bool turned = false;
     if (type == DownloadJob::ARTICLE && !id.isEmpty()) {
-        if (auto article = getArticleByID(id); turn(article))
+        bool number = false;
+        const qint32 n = id.toInt(&number);
+        turned = number && turnComplete(articles_, n);
+        if (turned)
             updateLocalArticles();
     } else if (type == DownloadJob::GALERYIMAGE && !id.isEmpty()) {
-        auto gallery = getGalleryByID(id);
-        turn(gallery);
+        turned = turnComplete(images_, id);
     } else if (type == DownloadJob::VIDEO) {
-        auto video = getVideoByID(id);
-        turn(video);
+        turned = turnComplete(videos_, id);
     } else if (type == DownloadJob::FEEDITEM) {
-        auto item = getFeedItemByID(id);
-        turn(item);
+        turned = turnComplete(socialFeedItems_, id);
     }
+    unsaved_ = unsaved_ || turned;
 }
 
 // ---- look-ups
 
-std::shared_ptr<ArticleData> ArticleManager::getArticleByID(const QString& id) const
+std::shared_ptr<const ArticleData> ArticleManager::getArticleByID(const QString& id) const
 {
     bool ok = false;
     const qint32 n = id.toInt(&ok);
     return ok ? lookUp(articles_, n) : nullptr;
 }
 
-std::shared_ptr<VideoData> ArticleManager::getVideoByID(const QString& key) const { return lookUp(videos_, key); }
+std::shared_ptr<const VideoData> ArticleManager::getVideoByID(const QString& key) const { return lookUp(videos_, key); }
 
-std::shared_ptr<GalleryData> ArticleManager::getGalleryByID(const QString& key) const { return lookUp(images_, key); }
+std::shared_ptr<const GalleryData> ArticleManager::getGalleryByID(const QString& key) const
+{
+    return lookUp(images_, key);
+}
 
-std::shared_ptr<FeedItemData> ArticleManager::getFeedItemByID(const QString& key) const
+std::shared_ptr<const FeedItemData> ArticleManager::getFeedItemByID(const QString& key) const
 {
     return lookUp(socialFeedItems_, key);
 }
@@ -433,7 +453,7 @@ std::shared_ptr<FeedItemData> ArticleManager::getFeedItemByID(const QString& key
 
 void ArticleManager::cleanFeedItems()
 {
-    std::vector<std::shared_ptr<FeedItemData>> kept;
+    std::vector<std::shared_ptr<const FeedItemData>> kept;
     QSet<QString> seen;
     for (const auto& [key, item] : socialFeedItems_) {
         if (seen.contains(item->itemid()))
@@ -447,21 +467,20 @@ void ArticleManager::cleanFeedItems()
     for (size_t i = 0; i < kept.size(); ++i) {
         const auto& item = kept[i];
         if (i < size_t(NUM_FEEDITEMS)) {
-            socialFeedItems_[item->id()] = item;
-            if (!item->complete())
-                for (const auto& media : item->feedMediaItems())
-                    media->checkImages(item->posted().value_or(0));
+            if (item->complete()) {
+                socialFeedItems_[item->id()] = item;
+                continue;
+            }
+            auto checked = copyOf(item);
+            checked->checkImages();
+            socialFeedItems_[item->id()] = std::move(checked);
         } else if (const auto folder = SafePath::join(contentFolder(), QString(DownloadJob::FEEDITEM) + "/" + item->id())) {
             QDir(*folder).removeRecursively();
         }
     }
 }
 
-QByteArray ArticleManager::storeBytes() const
-{
-    return ContentStore::write(
-        {articles_, images_, videos_, lastUpdate_, socialFeed_, socialFeedItems_, articleSources_});
-}
+QByteArray ArticleManager::storeBytes() const { return ContentStore::write(valuesOf(*this)); }
 
 struct ArticleManager::StoreRead {
     ContentStore::Read values;
@@ -509,6 +528,8 @@ void ArticleManager::restore(StoreRead& stored)
 
 bool ArticleManager::save()
 {
+    // A write still to come on the store's thread would put an older store in its place.
+    storeThread_.waitForDone();
     cleanFeedItems();
     if (!AtomicFile::write(local(), storeBytes()))
         return false;
@@ -523,7 +544,8 @@ void ArticleManager::saveInBackground()
     unsaved_ = false;
     // A write that fails leaves the old store; the next completion tries again.
     const QString path = local();
-    storeThread_.run<bool>([path, bytes = storeBytes()] { return AtomicFile::write(path, bytes); }, [this](bool& ok) {
+    storeThread_.run<bool>([path, values = valuesOf(*this)] { return AtomicFile::write(path, ContentStore::write(values)); },
+        [this](bool& ok) {
         if (ok)
             SystemServices::instance().excludeFromBackup(local());
         else
@@ -575,7 +597,9 @@ void ArticleManager::repairMissingImages(const QList<qint32>& ids)
     QStringList missing;
     for (const qint32 id : ids) {
         if (const auto it = articles_.find(id); it != articles_.end()) {
-            it->second->setComplete(false);
+            auto repaired = copyOf(it->second);
+            repaired->setComplete(false);
+            it->second = std::move(repaired);
             missing << QString::number(id);
         }
     }
@@ -609,7 +633,9 @@ void ArticleManager::reloadArticles(const QByteArray& body)
         const auto it = id ? articles_.find(*id) : articles_.end();
         if (!source || !activeSources.contains(*source) || it == articles_.end())
             continue;
-        it->second->fill(object);
-        it->second->searchDownloads();
+        auto reloaded = copyOf(it->second);
+        reloaded->fill(object);
+        reloaded->searchDownloads();
+        it->second = std::move(reloaded);
     }
 }

@@ -32,12 +32,14 @@ public:
     static constexpr int DATA = 4;                // loads per run
     static constexpr int REFRESH_MS = 5 * 60 * 1000;
 
-    using Articles = std::map<qint32, std::shared_ptr<ArticleData>>;
-    using Galleries = std::map<QString, std::shared_ptr<GalleryData>>;
-    using Videos = std::map<QString, std::shared_ptr<VideoData>>;
-    using Feeds = std::map<quint32, std::shared_ptr<FeedData>>;
-    using FeedItems = std::map<QString, std::shared_ptr<FeedItemData>>;
-    using Sources = std::vector<std::shared_ptr<ArticleSourceData>>;
+    // The records are never changed once stored: a change stores a changed copy in their place,
+    // so the store's thread can write the records it was handed while the UI thread goes on.
+    using Articles = std::map<qint32, std::shared_ptr<const ArticleData>>;
+    using Galleries = std::map<QString, std::shared_ptr<const GalleryData>>;
+    using Videos = std::map<QString, std::shared_ptr<const VideoData>>;
+    using Feeds = std::map<quint32, std::shared_ptr<const FeedData>>;
+    using FeedItems = std::map<QString, std::shared_ptr<const FeedItemData>>;
+    using Sources = std::vector<std::shared_ptr<const ArticleSourceData>>;
 
     ArticleManager();
     static ArticleManager& instance();
@@ -66,7 +68,8 @@ public:
     void writePageFiles() { pageFiles_.writeNow(); }
     // False when the store file could not be written; the old one is then intact.
     bool save();
-    // As save, the file written on the store's own thread: the data run's writes.
+    // As save, the file made and written on the store's own thread (the data run's writes): at
+    // 20,000 articles its bytes took the UI thread a tenth of a second before the advertisement.
     void saveInBackground();
     // Returns once the store's reads and writes on its own thread (the page files' too) have ended.
     void waitForStore() { storeThread_.waitForDone(); }
@@ -76,10 +79,10 @@ public:
     // The content queue's report that the last job of an item has ended.
     void markComplete(const QString& type, const QString& id);
 
-    std::shared_ptr<ArticleData> getArticleByID(const QString& id) const;
-    std::shared_ptr<VideoData> getVideoByID(const QString& key) const;
-    std::shared_ptr<GalleryData> getGalleryByID(const QString& key) const;
-    std::shared_ptr<FeedItemData> getFeedItemByID(const QString& key) const;
+    std::shared_ptr<const ArticleData> getArticleByID(const QString& id) const;
+    std::shared_ptr<const VideoData> getVideoByID(const QString& key) const;
+    std::shared_ptr<const GalleryData> getGalleryByID(const QString& key) const;
+    std::shared_ptr<const FeedItemData> getFeedItemByID(const QString& key) const;
 
     const Articles& articles() const { return articles_; }
     const Galleries& images() const { return images_; }

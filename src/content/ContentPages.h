@@ -1,8 +1,13 @@
 #pragma once
 
 #include "content/ArticleData.h"
-#include "core/Json.h"
+#include "content/ArticleSourceData.h"
+#include "content/FeedData.h"
+#include "content/FeedItemData.h"
+#include "content/GalleryData.h"
+#include "content/VideoData.h"
 
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -10,9 +15,8 @@ class ArticleManager;
 class JsonStream;
 
 // What the two page files show, taken from the content store at one moment on the UI thread, so
-// that they can be written on another thread while the store's records change. The articles, the
-// large part, are copied as records and written straight from them; the small records are taken
-// as their JSON.
+// that they can be written on another thread while the store changes: the records themselves,
+// which the store never changes once stored, chosen and ordered.
 class ContentPages {
 public:
     explicit ContentPages(const ArticleManager& store);
@@ -27,14 +31,14 @@ public:
     void social(JsonStream& out) const;
 
 private:
-    // A social entry: a feed item's JSON, or the index of an article in news_.
-    using Entry = std::variant<Json, size_t>;
+    // A social entry: a feed item, or the index of an article in news_.
+    using Entry = std::variant<std::shared_ptr<const FeedItemData>, size_t>;
 
-    std::vector<ArticleData> news_;
-    std::vector<Json> galleries_;
-    std::vector<Json> videos_;
-    std::vector<Json> sources_;
-    std::vector<Json> feeds_;
+    std::vector<std::shared_ptr<const ArticleData>> news_;
+    std::vector<std::shared_ptr<const GalleryData>> galleries_;
+    std::vector<std::shared_ptr<const VideoData>> videos_;
+    std::vector<std::shared_ptr<const ArticleSourceData>> sources_;
+    std::vector<std::shared_ptr<const FeedData>> feeds_;
     std::vector<Entry> items_;
     bool hasSocial_ = false;
 };

@@ -7,14 +7,15 @@
 // The layout of the content store file: seven values one after the other.
 class ContentStore {
 public:
+    // The records are shared, not copied: they are never changed once stored.
     struct Values {
-        const ArticleManager::Articles& articles;
-        const ArticleManager::Galleries& galleries;
-        const ArticleManager::Videos& videos;
-        const std::optional<qint64>& lastUpdate;
-        const ArticleManager::Feeds& feeds;
-        const ArticleManager::FeedItems& feedItems;
-        const ArticleManager::Sources& sources;
+        ArticleManager::Articles articles;
+        ArticleManager::Galleries galleries;
+        ArticleManager::Videos videos;
+        std::optional<qint64> lastUpdate;
+        ArticleManager::Feeds feeds;
+        ArticleManager::FeedItems feedItems;
+        ArticleManager::Sources sources;
     };
     // Each value that could be read; the last-update time holds nothing inside when none was stored.
     struct Read {

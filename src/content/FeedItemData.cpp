@@ -43,6 +43,15 @@ void FeedItemData::fill(const Json& server)
 
 void FeedItemData::checkComplete() { setComplete(media_.empty()); }
 
+void FeedItemData::checkImages()
+{
+    for (auto& media : media_) {
+        auto checked = std::make_shared<FeedMediaItemData>(*media);
+        checked->checkImages(posted_.value_or(0));
+        media = std::move(checked);
+    }
+}
+
 qint64 FeedItemData::checkID() const { return id_.mid(1).toLongLong(); }
 
 Json FeedItemData::toObject() const

@@ -11,7 +11,7 @@
 // A social post with its media.
 class FeedItemData : public SerialRecord {
 public:
-    using Media = std::vector<std::shared_ptr<FeedMediaItemData>>;
+    using Media = std::vector<std::shared_ptr<const FeedMediaItemData>>;
 
     QString id() const { return id_; } // "f" + server id
     void setId(const QString& v) { id_ = v; }
@@ -29,12 +29,15 @@ public:
     QString url() const { return url_; }
     void setUrl(const QString& v); // an empty value leaves it
     const Media& feedMediaItems() const { return media_; }
-    void addMedia(std::shared_ptr<FeedMediaItemData> media) { media_.push_back(std::move(media)); }
+    void addMedia(std::shared_ptr<const FeedMediaItemData> media) { media_.push_back(std::move(media)); }
 
     // Fields from a server item; its media are added by the caller.
     void fill(const Json& server);
     // Complete when the item has no media.
     void checkComplete();
+    // Queues the media's pictures again; each media is replaced by a checked copy, as the
+    // store's records are read on another thread.
+    void checkImages();
     // The server id: the number after the first character of the key.
     qint64 checkID() const;
     Json toObject() const;

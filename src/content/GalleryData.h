@@ -10,7 +10,7 @@
 // An image gallery; its images are downloaded with the gallery's authentication.
 class GalleryData : public SerialRecord {
 public:
-    using Images = std::vector<std::shared_ptr<ImageData>>;
+    using Images = std::vector<std::shared_ptr<const ImageData>>;
 
     QString title() const { return title_; }
     void setTitle(const QString& v) { title_ = v; }

@@ -210,7 +210,7 @@ bool ObjectReader::record(ObjectReader& in, SerialValue& value) const
     QString typeName;
     if (!in.text(typeName))
         return false;
-    SerialValue::Record made = types_.create(typeName);
+    std::shared_ptr<SerialRecord> made = types_.create(typeName);
     if (!made || !made->read(in))
         return false;
     value = SerialValue(std::move(made));

@@ -13,12 +13,14 @@
 #include <vector>
 
 // One value the object serialiser writes: nothing, a boolean, a 32-bit int, a number, a text,
-// a date, a list, a map with text keys (in insertion order) or a record.
+// a date, a list, a map with text keys (in insertion order) or a record. A record is held
+// read-only: the content store's records are written on another thread while the UI thread
+// replaces them.
 class SerialValue {
 public:
     using List = std::vector<SerialValue>;
     using Map = std::vector<std::pair<QString, SerialValue>>;
-    using Record = std::shared_ptr<SerialRecord>;
+    using Record = std::shared_ptr<const SerialRecord>;
 
     SerialValue() = default;
     SerialValue(bool v) : value_(v) {}
@@ -42,10 +44,10 @@ public:
     bool isNull() const { return std::holds_alternative<std::monostate>(value_); }
     template <class T> const T* as() const { return std::get_if<T>(&value_); }
     // The record when it is one of type R, else null.
-    template <class R> std::shared_ptr<R> record() const
+    template <class R> std::shared_ptr<const R> record() const
     {
         const Record* r = as<Record>();
-        return r ? std::dynamic_pointer_cast<R>(*r) : nullptr;
+        return r ? std::dynamic_pointer_cast<const R>(*r) : nullptr;
     }
     // Texts of a list of texts; other elements are skipped.
     QStringList toStrings() const;

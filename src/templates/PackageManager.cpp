@@ -53,9 +53,10 @@ void PackageManager::restoreAccepted()
     if (!map)
         return;
     for (const auto& [name, value] : *map) {
-        auto record = value.record<PackageFile>();
-        if (!record || record->name != name || !record->hasSafePlace())
+        const auto stored = value.record<PackageFile>();
+        if (!stored || stored->name != name || !stored->hasSafePlace())
             continue;
+        auto record = std::make_shared<PackageFile>(*stored);
         record->checkShipped();
         records_[name].current = record;
     }

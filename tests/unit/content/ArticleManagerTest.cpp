@@ -402,6 +402,7 @@ TEST_F(ArticleManagerTest, AnUnchangedCompleteArticleWithEveryFilePresentKeepsIt
         Json again;
         std::function<void()> change;
         bool kept;
+        bool completed = true; // the content queue had brought its files
     };
     const QString folder = articleFolder(1);
     const Case cases[] = {
@@ -410,14 +411,16 @@ TEST_F(ArticleManagerTest, AnUnchangedCompleteArticleWithEveryFilePresentKeepsIt
         {"its inline image deleted", server("h", "in.png"), [&] { QFile::remove(folder + "/in.png"); }, false},
         {"another headline", server("other", "in.png"), [] {}, false},
         {"another inline image", server("h", "new.png"), [] {}, false},
-        {"stored incomplete", server("h", "in.png"), [&] { manager.getArticleByID("1")->setComplete(false); }, false},
+        {"stored incomplete", server("h", "in.png"), [] {}, false, false},
     };
     for (const Case& c : cases) {
         manager.processArticles(JsonText::dump(server("h", "in.png")));
-        completeAll();
+        if (c.completed)
+            completeAll();
         for (const char* file : {"/a1.jpg", "/in.png"})
             TestFiles::write(folder + file, "x");
         const auto before = manager.getArticleByID("1");
+        ASSERT_EQ(before->complete(), c.completed) << c.what;
         c.change();
         jobs.jobs.clear();
         EXPECT_EQ(manager.processArticles(JsonText::dump(c.again)), "") << c.what;
@@ -431,6 +434,33 @@ TEST_F(ArticleManagerTest, AnUnchangedCompleteArticleWithEveryFilePresentKeepsIt
             << c.what;
         EXPECT_TRUE(after->main().contains("../content/images/articles/1/")) << c.what;
     }
+}
+
+// The store file is made on the store's thread from the records the store held when its write
+// was asked for; records that turn complete meanwhile are stored by the next write.
+TEST_F(ArticleManagerTest, AStoreWriteHoldsTheRecordsAsAskedAndTheNextOneWhatChangedMeanwhile)
+{
+    manager.processArticles(JsonText::dump(articleList(Json::array({serverArticle(1, 1, 100, "first")}), Json::array({1}))));
+    manager.processVideo(Json{{"videos", {{{"id", 2}, {"videoid", "B"}}}}});
+    const auto stored = [&] {
+        manager.waitForStore();
+        auto read = std::make_unique<ArticleManager>();
+        read->restore(TestFiles::read(manager.local()));
+        return read;
+    };
+
+    manager.saveInBackground();
+    completeAll(); // while the write is under way or still to come
+    const auto asked = stored();
+    ASSERT_TRUE(asked->getArticleByID("1") && asked->getVideoByID("v2"));
+    EXPECT_FALSE(asked->getArticleByID("1")->complete());
+    EXPECT_FALSE(asked->getVideoByID("v2")->complete());
+    EXPECT_TRUE(manager.getArticleByID("1")->complete() && manager.getVideoByID("v2")->complete());
+
+    manager.saveInBackground();
+    const auto next = stored();
+    EXPECT_TRUE(next->getArticleByID("1")->complete());
+    EXPECT_TRUE(next->getVideoByID("v2")->complete());
 }
 
 // The page files are made on the store's thread from what the store held when they were asked
