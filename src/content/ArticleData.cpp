@@ -85,9 +85,10 @@ void ArticleData::fill(const ListValue& server)
 
 QStringList ArticleData::inlineAddresses(const QString& body)
 {
-    // Neither pattern crosses a line break: a tag split over two lines yields nothing.
-    static const QRegularExpression images(R"re(<img[^\r\n]+?src="([^"\r\n]+?)")re");
-    static const QRegularExpression links(R"re(<a[^\r\n]+?href="([^"\r\n]+?)")re");
+    // Neither pattern crosses a line break: a tag split over two lines yields nothing. One of each
+    // a thread: a merge reads its articles on several.
+    static thread_local const QRegularExpression images(R"re(<img[^\r\n]+?src="([^"\r\n]+?)")re");
+    static thread_local const QRegularExpression links(R"re(<a[^\r\n]+?href="([^"\r\n]+?)")re");
     QStringList found;
     for (const auto& match : images.globalMatch(body))
         found << match.captured(1);
@@ -100,10 +101,15 @@ QStringList ArticleData::inlineAddresses(const QString& body)
     return found;
 }
 
-void ArticleData::localise(const std::function<QString(const QString& address)>& place)
+ArticleData::Places ArticleData::places()
+{
+    return {DownloadTarget::folder(), TVKTools::fileURL(Folders::instance().install() + "/default/defaultimage.png")};
+}
+
+void ArticleData::localise(const QString& defaultImage, const std::function<QString(const QString& address)>& place)
 {
     if (mainImage().isEmpty())
-        images_["main"] = JsonText::utf8(TVKTools::fileURL(Folders::instance().install() + "/default/defaultimage.png"));
+        images_["main"] = JsonText::utf8(defaultImage);
     images_["main"] = JsonText::utf8(place(mainImage()));
     for (const QString& address : inlineAddresses(main_)) {
         const QString path = place(QUrl::fromPercentEncoding(address.toUtf8()));
@@ -118,7 +124,7 @@ void ArticleData::searchDownloads()
     if (complete_)
         return;
     const QString owner = QString::number(id_);
-    localise([&](const QString& address) {
+    localise(places().defaultImage, [&](const QString& address) {
         DownloadTarget target(address, DownloadJob::ARTICLE, owner);
         target.setTimestamp(date_);
         target.setAuthData(authUsername_, authPassword_, authDomain_);
@@ -128,7 +134,7 @@ void ArticleData::searchDownloads()
     });
 }
 
-bool ArticleData::standsFor(const ArticleData& stored, const PresentFiles* listed) const
+bool ArticleData::standsFor(const ArticleData& stored, const Places& places, const PresentFiles* listed) const
 {
     if (!stored.complete_ || id_ != stored.id_ || date_ != stored.date_ || headline_ != stored.headline_
         || description_ != stored.description_ || author_ != stored.author_ || featured_ != stored.featured_
@@ -140,8 +146,8 @@ bool ArticleData::standsFor(const ArticleData& stored, const PresentFiles* liste
     const QString owner = QString::number(id_);
     bool placeable = true;
     QStringList files;
-    placed.localise([&](const QString& address) {
-        DownloadTarget::Place where = DownloadTarget::place(address, DownloadJob::ARTICLE, owner);
+    placed.localise(places.defaultImage, [&](const QString& address) {
+        DownloadTarget::Place where = DownloadTarget::placeIn(places.folder, address, DownloadJob::ARTICLE, owner);
         placeable = placeable && !where.local.isEmpty();
         files << where.local;
         return where.localpath;

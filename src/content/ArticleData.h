@@ -59,10 +59,18 @@ public:
     // Queues the targets of the main image and of the inline images of `main`, whose addresses
     // become page paths. A complete article is left alone.
     void searchDownloads();
+    // Where an article's files are placed, taken once for a whole list on the UI thread, so that
+    // records can be compared on other threads.
+    struct Places {
+        QString folder;       // DownloadTarget's
+        QString defaultImage; // the main image of an article without one
+    };
+    static Places places();
     // True when this record, as the server sent it, would become stored (complete) once its
     // addresses are page paths, and every one of its files is present (as listed, when a list is
     // given): stored can then stay as it is, without a target queued for each file it already has.
-    bool standsFor(const ArticleData& stored, const PresentFiles* listed = nullptr) const;
+    // Touches only the two records, places and listed: it may run on any thread.
+    bool standsFor(const ArticleData& stored, const Places& places, const PresentFiles* listed = nullptr) const;
     // The main image's local copy is among the files listed in the storage folder.
     bool checkFiles(const QString& storage, const PresentFiles& listed) const;
     // The article as "articles.json" lists it, and as "social.json" mixes it into the feed.
@@ -78,7 +86,7 @@ public:
 
 private:
     // Turns the image addresses into the page paths place gives for them.
-    void localise(const std::function<QString(const QString& address)>& place);
+    void localise(const QString& defaultImage, const std::function<QString(const QString& address)>& place);
 
     QString headline_;
     QString description_;

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <utility>
@@ -40,6 +41,45 @@ template <class Map, class Key> typename Map::mapped_type lookUp(const Map& map,
     const auto it = map.find(key);
     return it == map.end() ? nullptr : it->second;
 }
+
+std::shared_ptr<ArticleData> readArticle(const ListValue& object, qint64 now)
+{
+    auto article = std::make_shared<ArticleData>(now);
+    article->fill(object);
+    return article;
+}
+
+// An article of a list, read and compared with the stored record of its id before the merge.
+struct IncomingArticle {
+    const ListValue* object = nullptr;
+    bool isObject = false;
+    qint32 id = -1;
+    qint32 source = 0;
+    std::shared_ptr<const ArticleData> compared; // the stored record, if any
+    bool standsFor = false;                      // for compared: then the read record is dropped
+    std::shared_ptr<ArticleData> article;
+
+    void read(qint64 now, const QSet<qint32>& activeSources, const ArticleManager::Articles& stored,
+        const ArticleData::Places& places, const PresentFiles* listed)
+    {
+        isObject = object->IsObject();
+        if (!isObject)
+            return;
+        article = readArticle(*object, now);
+        id = article->id();
+        source = article->articlesourceId();
+        if (!activeSources.contains(source)) {
+            article.reset();
+            return;
+        }
+        if (const auto it = stored.find(id); it != stored.end()) {
+            compared = it->second;
+            standsFor = article->standsFor(*compared, places, listed);
+        }
+        if (standsFor)
+            article.reset();
+    }
+};
 
 // What the store file holds: the maps copied, not their records, which no one changes.
 ContentStore::Values valuesOf(const ArticleManager& store)
@@ -227,18 +267,31 @@ QString ArticleManager::mergeArticles(const ListValue& list)
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const QSet<qint32> activeSources = ServerFields::ids(*active);
     const qint64 now = Scheduler::instance().nowMs();
-    for (const auto& [date, object] : sorted) {
-        if (!object->IsObject())
+    const ArticleData::Places places = ArticleData::places();
+    const PresentFiles* listed = listedAtLaunch_ ? &*listedAtLaunch_ : nullptr;
+    // Reading an article and comparing it with its stored record is most of a merge (17 µs an
+    // article at 20,000), and touches neither the store nor the folders' services: it is spread
+    // over the cores while the store stays as it is. An article stored complete that comes again
+    // unchanged keeps its record: its files were found present just now (or as the store was
+    // read, for the launch's run), so nothing is queued for them.
+    std::vector<IncomingArticle> read(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        read[i].object = sorted[i].second;
+    QtConcurrent::blockingMap(read, [&](IncomingArticle& in) {
+        in.read(now, activeSources, articles_, places, listed);
+    });
+    for (IncomingArticle& in : read) {
+        if (!in.isObject)
             return "articles: an article is not an object";
-        auto article = std::make_shared<ArticleData>(now);
-        article->fill(*object);
-        if (!activeSources.contains(article->articlesourceId()))
+        if (!activeSources.contains(in.source))
             continue;
-        // An article stored complete that comes again unchanged keeps its record: its files were
-        // found present just now (or as the store was read, for the launch's run), so nothing is
-        // queued for them.
-        auto& kept = articles_[article->id()];
-        if (kept && article->standsFor(*kept, listedAtLaunch_ ? &*listedAtLaunch_ : nullptr))
+        auto& kept = articles_[in.id];
+        // A record an article earlier in the list replaced is compared now.
+        const bool compared = kept == in.compared;
+        if (compared && in.standsFor)
+            continue;
+        auto article = in.article ? std::move(in.article) : readArticle(*in.object, now);
+        if (!compared && kept && article->standsFor(*kept, places, listed))
             continue;
         article->searchDownloads();
         kept = std::move(article);

@@ -150,8 +150,16 @@ QString lastSegment(const QString& address)
 }
 }
 
+QString DownloadTarget::folder() { return DataManager::instance().storage(); }
+
 DownloadTarget::Place DownloadTarget::place(
     const QString& address, const QString& type, const QString& id, const QString& fileName)
+{
+    return placeIn(folder(), address, type, id, fileName);
+}
+
+DownloadTarget::Place DownloadTarget::placeIn(
+    const QString& folder, const QString& address, const QString& type, const QString& id, const QString& fileName)
 {
     if (address.isEmpty())
         return {};
@@ -160,7 +168,7 @@ DownloadTarget::Place DownloadTarget::place(
     if (!knownTypes().contains(type) || !SafePath::isSafeElement(name) || (!id.isEmpty() && !SafePath::isSafeElement(id)))
         return {};
     const QString relative = type + '/' + (id.isEmpty() ? QString() : id + '/') + name;
-    return {QDir::cleanPath(DataManager::instance().storage() + '/' + relative), "../content/" + relative};
+    return {QDir::cleanPath(folder + '/' + relative), "../content/" + relative};
 }
 
 QString DownloadTarget::requestAddress() const

@@ -45,6 +45,11 @@ public:
         QString localpath;
     };
     static Place place(const QString& address, const QString& type, const QString& id = {}, const QString& fileName = {});
+    // As place, inside folder, which is what folder() gives: for work off the UI thread.
+    static Place placeIn(const QString& folder, const QString& address, const QString& type, const QString& id = {},
+        const QString& fileName = {});
+    // The folder every target's file is placed in.
+    static QString folder();
 
 private:
     void prepareRequest(const QString& address);

@@ -436,6 +436,26 @@ TEST_F(ArticleManagerTest, AnUnchangedCompleteArticleWithEveryFilePresentKeepsIt
     }
 }
 
+// The articles of a list are read and compared on several threads, but merged in the list's
+// order: an id listed twice is compared the second time with the record its first entry left.
+TEST_F(ArticleManagerTest, AnArticleListedTwiceIsComparedWithWhatItsFirstEntryLeft)
+{
+    const Json stored = serverArticle(1, 1, 100, "stored");
+    manager.processArticles(JsonText::dump(articleList(Json::array({stored}), Json::array({1}))));
+    completeAll();
+    TestFiles::write(articleFolder(1) + "/a1.jpg", "x");
+    const auto before = manager.getArticleByID("1");
+
+    // Newest first: the changed entry, then one as stored.
+    const Json twice = articleList(Json::array({stored, serverArticle(1, 1, 200, "changed")}), Json::array({1}));
+    EXPECT_EQ(manager.processArticles(JsonText::dump(twice)), "");
+    const auto after = manager.getArticleByID("1");
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->headline(), "stored");
+    EXPECT_FALSE(after->complete()) << "the entry as stored came after the changed one, whose record was not complete";
+}
+
 // The store file is made on the store's thread from the records the store held when its write
 // was asked for; records that turn complete meanwhile are stored by the next write.
 TEST_F(ArticleManagerTest, AStoreWriteHoldsTheRecordsAsAskedAndTheNextOneWhatChangedMeanwhile)
