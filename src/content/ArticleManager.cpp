@@ -89,7 +89,10 @@ ContentStore::Values valuesOf(const ArticleManager& store)
 }
 
 // A stored record to change: the one stored may be read on the store's thread meanwhile.
-template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<const T>& stored) { return std::make_shared<T>(*stored); }
+template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<const T>& stored)
+{
+    return std::make_shared<T>(*stored);
+}
 
 // Only a record that turns complete changes what the store must keep.
 template <class Map> bool turnComplete(Map& map, const typename Map::key_type& key)
@@ -274,13 +277,12 @@ QString ArticleManager::mergeArticles(const ListValue& list)
     // over the cores while the store stays as it is. An article stored complete that comes again
     // unchanged keeps its record: its files were found present just now (or as the store was
     // read, for the launch's run), so nothing is queued for them.
-    std::vector<IncomingArticle> read(sorted.size());
+    std::vector<IncomingArticle> articles(sorted.size());
     for (size_t i = 0; i < sorted.size(); ++i)
-        read[i].object = sorted[i].second;
-    QtConcurrent::blockingMap(read, [&](IncomingArticle& in) {
-        in.read(now, activeSources, articles_, places, listed);
-    });
-    for (IncomingArticle& in : read) {
+        articles[i].object = sorted[i].second;
+    QtConcurrent::blockingMap(
+        articles, [&](IncomingArticle& in) { in.read(now, activeSources, articles_, places, listed); });
+    for (IncomingArticle& in : articles) {
         if (!in.isObject)
             return "articles: an article is not an object";
         if (!activeSources.contains(in.source))
@@ -597,8 +599,8 @@ void ArticleManager::saveInBackground()
     unsaved_ = false;
     // A write that fails leaves the old store; the next completion tries again.
     const QString path = local();
-    storeThread_.run<bool>([path, values = valuesOf(*this)] { return AtomicFile::write(path, ContentStore::write(values)); },
-        [this](bool& ok) {
+    const auto write = [path, values = valuesOf(*this)] { return AtomicFile::write(path, ContentStore::write(values)); };
+    storeThread_.run<bool>(write, [this](bool& ok) {
         if (ok)
             SystemServices::instance().excludeFromBackup(local());
         else
