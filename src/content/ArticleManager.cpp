@@ -231,7 +231,8 @@ void ArticleManager::finishDatarun()
     if (!working_ || dataToLoad_ > 0)
         return;
     working_ = false;
-    listedAtLaunch_.reset(); // the next run looks at the disk again
+    articleFilesAtLaunch_.reset(); // the next run looks at the disk again
+    galleryFilesAtLaunch_.reset();
     refreshTimer_ = Scheduler::instance().after(REFRESH_MS, [this] {
         refreshTimer_ = 0;
         startDatarun();
@@ -271,7 +272,7 @@ QString ArticleManager::mergeArticles(const ListValue& list)
     const QSet<qint32> activeSources = ServerFields::ids(*active);
     const qint64 now = Scheduler::instance().nowMs();
     const ArticleData::Places places = ArticleData::places();
-    const PresentFiles* listed = listedAtLaunch_ ? &*listedAtLaunch_ : nullptr;
+    const PresentFiles* listed = articleFilesAtLaunch_ ? &*articleFilesAtLaunch_ : nullptr;
     // Reading an article and comparing it with its stored record is most of a merge (17 µs an
     // article at 20,000), and touches neither the store nor the folders' services: it is spread
     // over the cores while the store stays as it is. An article stored complete that comes again
@@ -407,6 +408,10 @@ QString ArticleManager::processGalleries(const Json& list)
         gallery->setAuthUsername(JsonText::string(object, "auth_username"));
         gallery->setAuthPassword(JsonText::string(object, "auth_password"));
         gallery->setAuthDomain(JsonText::string(object, "auth_domain"));
+        // A gallery stored complete that comes again unchanged, its files present, keeps its
+        // record: at 20,000 articles a launch queued 10,000 jobs to find its images there.
+        if (stored && gallery->standsFor(*stored, *imagesOf, galleryFilesAtLaunch_ ? &*galleryFilesAtLaunch_ : nullptr))
+            continue;
         gallery->setImages(*imagesOf);
         images_[key] = std::move(gallery);
     }
@@ -540,25 +545,27 @@ QByteArray ArticleManager::storeBytes() const { return ContentStore::write(value
 struct ArticleManager::StoreRead {
     ContentStore::Read values;
     QList<qint32> missingFiles; // the complete articles whose main image is gone
-    std::optional<PresentFiles> listed; // the article folders' files as the store was read
+    std::optional<PresentFiles> articleFiles; // the article folders' files as the store was read
+    std::optional<PresentFiles> galleryFiles; // and the galleries'
 };
 
 ArticleManager::StoreRead ArticleManager::readStore(
     const QString& path, const QString& storage, const ObjectSerializer& serializer)
 {
     const auto bytes = AtomicFile::read(path);
-    StoreRead read{bytes ? ContentStore::read(serializer, *bytes) : ContentStore::Read{}, {}, {}};
-    read.listed = PresentFiles::list(storage + "/content/" + DownloadJob::ARTICLE);
+    StoreRead read{bytes ? ContentStore::read(serializer, *bytes) : ContentStore::Read{}, {}, {}, {}};
+    read.articleFiles = PresentFiles::list(storage + "/content/" + DownloadJob::ARTICLE);
+    read.galleryFiles = PresentFiles::list(storage + "/content/" + DownloadJob::GALERYIMAGE);
     if (read.values.articles)
         for (const auto& [id, article] : *read.values.articles)
-            if (article->complete() && !article->checkFiles(storage, *read.listed))
+            if (article->complete() && !article->checkFiles(storage, *read.articleFiles))
                 read.missingFiles << id;
     return read;
 }
 
 void ArticleManager::restore(QByteArrayView bytes)
 {
-    StoreRead read{ContentStore::read(serializer_, bytes), {}, {}};
+    StoreRead read{ContentStore::read(serializer_, bytes), {}, {}, {}};
     restore(read);
 }
 
@@ -636,7 +643,8 @@ void ArticleManager::storeReadEnded(StoreRead& read)
 {
     storeRead_ = true;
     storeReading_ = false;
-    listedAtLaunch_ = std::move(read.listed);
+    articleFilesAtLaunch_ = std::move(read.articleFiles);
+    galleryFilesAtLaunch_ = std::move(read.galleryFiles);
     repairMissingImages(read.missingFiles);
     emit storeLoaded();
     const auto answers = std::exchange(answersBeforeStore_, {});

@@ -146,7 +146,9 @@ private:
     bool storeReading_ = false; // on the store's thread; the lists that come meanwhile wait
     bool unsaved_ = false; // a run merged or a record turned complete since the store was last written
     int requestTimeoutMs_ = HttpRequest::DefaultTimeoutMs;
-    std::optional<PresentFiles> listedAtLaunch_; // what the store's read found, for the launch's run
+    // What the store's read found in the article and gallery folders, for the launch's run.
+    std::optional<PresentFiles> articleFilesAtLaunch_;
+    std::optional<PresentFiles> galleryFilesAtLaunch_;
     std::vector<std::function<void()>> answersBeforeStore_; // lists that came before the store was read
     BackgroundQueue storeThread_; // last: its destructor waits for the store's work in hand
 };

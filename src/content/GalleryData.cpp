@@ -3,7 +3,19 @@
 #include "content/ObjectReader.h"
 #include "content/ObjectWriter.h"
 
+#include "content/PresentFiles.h"
+
+#include <QFileInfo>
+
 #include <algorithm>
+
+namespace {
+// A file name already in the list is not taken twice.
+bool takenIn(const GalleryData::Images& images, const ImageData& image)
+{
+    return std::any_of(images.begin(), images.end(), [&](const auto& other) { return other->checkImage(image); });
+}
+}
 
 void GalleryData::setAuthUsername(const QString& v)
 {
@@ -31,13 +43,30 @@ void GalleryData::setImages(const Json& serverImages)
             auto image = std::make_shared<ImageData>();
             // The job of a refused duplicate is queued all the same; the queue refuses its path.
             image->fromObject(object, authUsername_, authPassword_, authDomain_);
-            const bool taken = std::any_of(
-                images.begin(), images.end(), [&](const auto& other) { return other->checkImage(*image); });
-            if (!taken)
+            if (!takenIn(images, *image))
                 images.push_back(std::move(image));
         }
     }
     images_ = std::move(images);
+}
+
+bool GalleryData::standsFor(const GalleryData& stored, const Json& serverImages, const PresentFiles* listed) const
+{
+    if (!stored.complete_ || id_ != stored.id_ || title_ != stored.title_ || authUsername_ != stored.authUsername_
+        || authPassword_ != stored.authPassword_ || authDomain_ != stored.authDomain_ || !serverImages.is_array())
+        return false;
+    // The images setImages would make; every file is looked for, as every job would be queued.
+    Images images;
+    for (const Json& object : serverImages) {
+        auto image = std::make_shared<ImageData>();
+        const QString local = image->placeFrom(object);
+        if (local.isEmpty() || !(listed ? listed->contains(local) : QFileInfo::exists(local)))
+            return false;
+        if (!takenIn(images, *image))
+            images.push_back(std::move(image));
+    }
+    return std::equal(images.begin(), images.end(), stored.images_.begin(), stored.images_.end(),
+        [](const auto& a, const auto& b) { return a->file() == b->file() && a->caption() == b->caption(); });
 }
 
 Json GalleryData::toObject() const

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class PresentFiles;
+
 // An image gallery; its images are downloaded with the gallery's authentication.
 class GalleryData : public SerialRecord {
 public:
@@ -30,6 +32,10 @@ public:
     // A new image list from server image objects, queueing their jobs; a file name already in
     // the list is not taken twice.
     void setImages(const Json& serverImages);
+    // True when this gallery with serverImages as its images is stored, complete, and every image
+    // file is present (as listed, when a list is given): stored can then stay as it is, without a
+    // job queued for each image it already has.
+    bool standsFor(const GalleryData& stored, const Json& serverImages, const PresentFiles* listed = nullptr) const;
     Json toObject() const;
 
     QString typeName() const override { return "GalleryData"; }

@@ -3,6 +3,8 @@
 #include "content/SerialRecord.h"
 #include "core/Json.h"
 
+#include <utility>
+
 // One image of a gallery: the page path of its local copy and its caption.
 class ImageData : public SerialRecord {
 public:
@@ -13,6 +15,9 @@ public:
 
     // Takes the caption and queues the image's job with the gallery's authentication.
     void fromObject(const Json& server, const QString& user, const QString& password, const QString& domain);
+    // As fromObject without a job: the local file the job would write, empty when it has no safe
+    // place.
+    QString placeFrom(const Json& server);
     // Both files end in the same name.
     bool checkImage(const ImageData& other) const;
     Json toObject() const;
@@ -22,6 +27,9 @@ public:
     bool read(ObjectReader& in) override;
 
 private:
+    // Takes the caption; returns the file's address and the key of its gallery.
+    std::pair<QString, QString> readServer(const Json& server);
+
     QString file_;
     QString caption_;
 };

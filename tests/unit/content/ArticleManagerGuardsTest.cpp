@@ -135,6 +135,33 @@ TEST_F(ArticleManagerRuns, ALaunchFetchesOnlyTheFilesThatAreGoneAndALaterRunLook
     EXPECT_TRUE(jobs.paths().contains("../content/images/articles/1/in1.png"));
 }
 
+// The same for galleries: a stored complete gallery whose images are all there keeps its record
+// and queues nothing.
+TEST_F(ArticleManagerRuns, ALaunchQueuesOnlyTheGalleryImagesThatAreGoneAndALaterRunLooksAgain)
+{
+    const std::string list = R"({"galleries":[
+        {"id":1,"title":"a","galleryimages":[{"file":"http://h/a.jpg","gallery_id":1}]},
+        {"id":2,"title":"b","galleryimages":[{"file":"http://h/b.jpg","gallery_id":2}]}]})";
+    ASSERT_EQ(manager.processGalleries(*JsonText::parse(QByteArray::fromStdString(list))), "");
+    for (const char* id : {"g1", "g2"})
+        manager.markComplete(DownloadJob::GALERYIMAGE, id);
+    ASSERT_TRUE(manager.save());
+    const QString folder = manager.contentFolder() + "/" + DownloadJob::GALERYIMAGE + "/";
+    TestFiles::write(folder + "g1/a.jpg", "x");
+    server.answer("galleries/7.json", list);
+    jobs.jobs.clear();
+    bool finished = false;
+    QObject::connect(&manager, &ArticleManager::datarunFinished, [&] { finished = true; });
+    manager.init();
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    EXPECT_EQ(jobs.paths(), QStringList({"../content/images/galeries/g2/b.jpg"}));
+
+    QFile::remove(folder + "g1/a.jpg");
+    jobs.jobs.clear();
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(jobs.paths().contains("../content/images/galeries/g1/a.jpg"));
+}
+
 // A restart asks again only for the complete articles whose files went missing, and takes
 // back from the answer only articles of a source that is still active: whether the store is read
 // at once or on its own thread as a launch does.

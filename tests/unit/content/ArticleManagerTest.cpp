@@ -436,6 +436,45 @@ TEST_F(ArticleManagerTest, AnUnchangedCompleteArticleWithEveryFilePresentKeepsIt
     }
 }
 
+TEST_F(ArticleManagerTest, AnUnchangedCompleteGalleryWithEveryFilePresentKeepsItsRecordAndQueuesNothing)
+{
+    const auto list = [](const std::string& title, const std::string& second) {
+        return Json{{"galleries", {{{"id", 1}, {"title", title},
+                                      {"galleryimages", {{{"file", "http://h/x.jpg"}, {"gallery_id", 1}, {"caption", "X"}},
+                                                            {{"file", "http://h/" + second}, {"gallery_id", 1}}}}}}}};
+    };
+    struct Case {
+        const char* what;
+        Json again;
+        std::function<void()> change;
+        bool kept;
+    };
+    const QString folder = manager.contentFolder() + "/images/galeries/g1";
+    const Case cases[] = {
+        {"unchanged, every file present", list("One", "y.jpg"), [] {}, true},
+        {"an image deleted", list("One", "y.jpg"), [&] { QFile::remove(folder + "/y.jpg"); }, false},
+        {"another title", list("Two", "y.jpg"), [] {}, false},
+        {"another image", list("One", "z.jpg"), [] {}, false},
+    };
+    for (const Case& c : cases) {
+        manager.processGalleries(list("One", "y.jpg"));
+        completeAll();
+        for (const char* file : {"/x.jpg", "/y.jpg"})
+            TestFiles::write(folder + file, "x");
+        const auto before = manager.getGalleryByID("g1");
+        ASSERT_TRUE(before->complete()) << c.what;
+        c.change();
+        jobs.jobs.clear();
+        EXPECT_EQ(manager.processGalleries(c.again), "") << c.what;
+        const auto after = manager.getGalleryByID("g1");
+        EXPECT_EQ(after == before, c.kept) << c.what;
+        EXPECT_EQ(jobs.jobs.empty(), c.kept) << c.what;
+        ASSERT_EQ(after->images().size(), 2u) << c.what;
+        EXPECT_EQ(after->images()[0]->caption(), "X") << c.what;
+        EXPECT_EQ(after->images()[0]->file(), "../content/images/galeries/g1/x.jpg") << c.what;
+    }
+}
+
 // The articles of a list are read and compared on several threads, but merged in the list's
 // order: an id listed twice is compared the second time with the record its first entry left.
 TEST_F(ArticleManagerTest, AnArticleListedTwiceIsComparedWithWhatItsFirstEntryLeft)
