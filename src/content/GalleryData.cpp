@@ -2,7 +2,6 @@
 
 #include "content/ObjectReader.h"
 #include "content/ObjectWriter.h"
-
 #include "content/PresentFiles.h"
 
 #include <QFileInfo>
