@@ -80,7 +80,7 @@ FocusScope {
                 id: progressPane
                 required property var modelData
                 objectName: "dialog:progress"
-                width: parent.width
+                width: parent ? parent.width : 0 // none once the model has dropped it
                 palette.window: "#303030"
                 palette.windowText: "#ffffff"
                 background: Rectangle { color: "#303030"; radius: 4 }
