@@ -101,10 +101,12 @@ QStringList ArticleData::inlineAddresses(const QString& body)
     return found;
 }
 
-ArticleData::Places ArticleData::places()
+QString ArticleData::defaultImage()
 {
-    return {DownloadTarget::folder(), TVKTools::fileURL(Folders::instance().install() + "/default/defaultimage.png")};
+    return TVKTools::fileURL(Folders::instance().install() + "/default/defaultimage.png");
 }
+
+ArticleData::Places ArticleData::places() { return {DownloadTarget::folder(), defaultImage()}; }
 
 void ArticleData::localise(const QString& defaultImage, const std::function<QString(const QString& address)>& place)
 {
@@ -124,7 +126,7 @@ void ArticleData::searchDownloads()
     if (complete_)
         return;
     const QString owner = QString::number(id_);
-    localise(places().defaultImage, [&](const QString& address) {
+    localise(defaultImage(), [&](const QString& address) {
         DownloadTarget target(address, DownloadJob::ARTICLE, owner);
         target.setTimestamp(date_);
         target.setAuthData(authUsername_, authPassword_, authDomain_);

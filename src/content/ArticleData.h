@@ -66,6 +66,7 @@ public:
         QString defaultImage; // the main image of an article without one
     };
     static Places places();
+    static QString defaultImage();
     // True when this record, as the server sent it, would become stored (complete) once its
     // addresses are page paths, and every one of its files is present (as listed, when a list is
     // given): stored can then stay as it is, without a target queued for each file it already has.
